@@ -1,0 +1,97 @@
+// The clap_plugin record of kit::Plugin and its life cycle.
+#include "kit/plugin.h"
+
+#include "kit/clap_extensions.h"
+
+#include <clap/ext/latency.h>
+
+#include <cstring>
+
+namespace kit {
+namespace {
+
+Plugin* self(const clap_plugin* p) { return Plugin::from(p); }
+
+bool CLAP_ABI pluginInit(const clap_plugin*) { return true; }
+void CLAP_ABI pluginDestroy(const clap_plugin* p) { delete self(p); }
+bool CLAP_ABI pluginActivate(const clap_plugin* p, double rate, uint32_t, uint32_t) {
+    return self(p)->activate(rate);
+}
+void CLAP_ABI pluginDeactivate(const clap_plugin*) {}
+bool CLAP_ABI pluginStartProcessing(const clap_plugin*) { return true; }
+void CLAP_ABI pluginStopProcessing(const clap_plugin*) {}
+void CLAP_ABI pluginReset(const clap_plugin* p) { self(p)->reset(); }
+clap_process_status CLAP_ABI pluginProcess(const clap_plugin* p, const clap_process* process) {
+    return self(p)->process(process);
+}
+const void* CLAP_ABI pluginGetExtension(const clap_plugin* p, const char* id) {
+    return self(p)->extension(id);
+}
+void CLAP_ABI pluginOnMainThread(const clap_plugin*) {}
+
+}  // namespace
+
+Plugin::Plugin(const clap_host* host, const clap_plugin_descriptor* descriptor,
+               std::span<const ParamInfo> params)
+    : host_(host), params_(params) {
+    plugin_.desc = descriptor;
+    plugin_.plugin_data = this;
+    plugin_.init = pluginInit;
+    plugin_.destroy = pluginDestroy;
+    plugin_.activate = pluginActivate;
+    plugin_.deactivate = pluginDeactivate;
+    plugin_.start_processing = pluginStartProcessing;
+    plugin_.stop_processing = pluginStopProcessing;
+    plugin_.reset = pluginReset;
+    plugin_.process = pluginProcess;
+    plugin_.get_extension = pluginGetExtension;
+    plugin_.on_main_thread = pluginOnMainThread;
+    palette = findPalette("example");
+}
+
+Plugin::~Plugin() { guiDestroy(); }
+
+std::string_view Plugin::helpText() const {
+    return plugin_.desc && plugin_.desc->description ? plugin_.desc->description : "";
+}
+
+bool Plugin::activate(double sampleRate) {
+    sampleRate_ = sampleRate;
+    reportedLatency_ = latency();
+    restartRequested_ = false;
+    if (auto* hostLatency = hostExtension<clap_host_latency>(CLAP_EXT_LATENCY))
+        hostLatency->changed(host_);
+    prepare(sampleRate);
+    return true;
+}
+
+const void* Plugin::extension(const char* id) const {
+    if (!id) return nullptr;
+    if (std::strcmp(id, CLAP_EXT_NOTE_PORTS) == 0)
+        return kind_ == PluginKind::Effect ? nullptr : &clapNotePorts;
+    if (std::strcmp(id, CLAP_EXT_LATENCY) == 0) return &clapLatency;
+    if (std::strcmp(id, KIT_CLAP_EXT_RENDER) == 0) return &clapRender;
+    if (std::strcmp(id, CLAP_EXT_PARAMS) == 0) return &clapParams;
+    if (std::strcmp(id, CLAP_EXT_STATE) == 0) return &clapState;
+    if (std::strcmp(id, CLAP_EXT_AUDIO_PORTS) == 0) return &clapAudioPorts;
+    if (std::strcmp(id, CLAP_EXT_GUI) == 0) return &clapGui;
+    if (std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0) return &clapTimerSupport;
+    return nullptr;
+}
+
+std::string Plugin::valueText(const ParamInfo& info, double v) const {
+    ParamInfo d = displayInfo(info);
+    if (d.min == info.min && d.max == info.max && d.logScale == info.logScale) return format(d, v);
+    return format(d, fromNormalised(d, toNormalised(info, v)));
+}
+
+std::optional<double> Plugin::textValue(const ParamInfo& info, std::string_view text) const {
+    ParamInfo d = displayInfo(info);
+    std::optional<double> r = parse(d, text);
+    if (!r) return std::nullopt;
+    if (d.min == info.min && d.max == info.max && d.logScale == info.logScale)
+        return clamp(info, *r);
+    return fromNormalised(info, toNormalised(d, *r));
+}
+
+}  // namespace kit

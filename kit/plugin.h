@@ -1,0 +1,154 @@
+// kit::Plugin: the CLAP plug-in every product derives from. It owns the
+// clap_plugin record, answers the host's extension queries, cuts the host's
+// process call into processBlock calls, and owns the editor while it is open.
+// A product supplies its parameter table and overrides the hooks below.
+#pragma once
+
+#include "kit/clap_extras.h"
+#include "kit/editor.h"
+#include "kit/factory_preset.h"
+#include "kit/glyph/command.h"
+#include "kit/note_queue.h"
+#include "kit/palette.h"
+#include "kit/param_event_ring.h"
+#include "kit/param_set.h"
+#include "kit/process_block.h"
+#include "kit/state_entries.h"
+
+#include <clap/plugin.h>
+#include <clap/process.h>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kit {
+namespace ui {
+class View;
+}
+
+enum class PluginKind : uint32_t { Effect = 0, NoteEffect = 1, Instrument = 2 };
+
+struct Size {
+    float width = 0.0f;
+    float height = 0.0f;
+};
+
+// What a knob would take as a "modulation" drag payload; no product offers one yet.
+struct ModulationSource;
+
+class Plugin {
+public:
+    Plugin(const clap_host* host, const clap_plugin_descriptor* descriptor,
+           std::span<const ParamInfo> params);
+    Plugin(const Plugin&) = delete;
+    Plugin& operator=(const Plugin&) = delete;
+
+    // ---- product hooks, in slot order -------------------------------------
+    virtual ~Plugin();
+    virtual void prepare(double sampleRate) = 0;
+    virtual void reset() {}
+    virtual void processBlock(ProcessBlock& block) = 0;
+    virtual Size defaultEditorSize() const = 0;
+    virtual void buildView(ui::View& view) = 0;
+    virtual bool resizable() const { return false; }
+    virtual Size minimumEditorSize() const { return defaultEditorSize(); }
+    virtual uint32_t latency() const { return 0; }
+    virtual uint32_t viewGeneration() const { return 0; }
+    virtual void saveExtraNumbers(std::vector<ExtraNumber>& /*list*/) const {}
+    virtual void loadExtraNumbers(const std::vector<ExtraNumber>& /*list*/) {}
+    virtual std::string_view helpText() const;
+    virtual bool hasSidechain() const { return false; }
+    virtual const ModulationSource* modulationFor(uint32_t /*paramId*/) const { return nullptr; }
+    virtual void saveExtraTexts(std::vector<ExtraText>& /*list*/) const {}
+    virtual void loadExtraTexts(const std::vector<ExtraText>& /*list*/) {}
+    virtual std::span<const FactoryPreset> factoryPresets() const { return {}; }
+    virtual bool canRandomise() const { return false; }
+    virtual void randomise(uint32_t /*seed*/) {}
+    virtual void mutate(uint32_t /*seed*/) {}
+    virtual ParamInfo displayInfo(const ParamInfo& info) const { return info; }
+
+    // ---- the CLAP face ----------------------------------------------------
+    const clap_plugin* clapPlugin() const { return &plugin_; }
+    static Plugin* from(const clap_plugin* plugin) {
+        return static_cast<Plugin*>(plugin->plugin_data);
+    }
+    const clap_host* host() const { return host_; }
+    const clap_plugin_descriptor* descriptor() const { return plugin_.desc; }
+
+    // ---- parameters -------------------------------------------------------
+    const ParamSet& params() const { return params_; }
+    double value(uint32_t id) const { return params_.value(id); }
+    bool setValue(uint32_t id, double v) { return params_.setValue(id, v); }
+    // Value text and text value through displayInfo.
+    std::string valueText(const ParamInfo& info, double v) const;
+    std::optional<double> textValue(const ParamInfo& info, std::string_view text) const;
+
+    // ---- state --------------------------------------------------------------
+    std::string stateText() const;
+    bool loadState(std::string_view text);
+
+    // ---- editor -------------------------------------------------------------
+    Editor* editor() const { return editor_.get(); }
+    double zoom() const { return zoom_; }
+    Size editorSize() const;
+    uint32_t timerId() const { return timerId_; }
+
+    // ---- processing ---------------------------------------------------------
+    double sampleRate() const { return sampleRate_; }
+    PluginKind kind() const { return kind_; }
+
+    // Product choices the factory installs right after construction.
+    const Palette* palette = nullptr;
+    std::span<const glyph::Command> headerMark;
+    EditorFactory editorFactory = nullptr;
+    void setKind(PluginKind kind) { kind_ = kind; }
+
+    // Host extension `id`, or null when the host has none.
+    template <class T>
+    const T* hostExtension(const char* id) const {
+        if (!host_ || !host_->get_extension) return nullptr;
+        return static_cast<const T*>(host_->get_extension(host_, id));
+    }
+
+    // ---- called by the CLAP glue ------------------------------------------
+    bool activate(double sampleRate);
+    clap_process_status process(const clap_process* process);
+    const void* extension(const char* id) const;
+    bool guiCreate();
+    void guiDestroy();
+    void onTimer();
+    uint32_t reportedLatency() const { return reportedLatency_; }
+    // "clap.params" flush: host values in, the editor's queued events out.
+    void flush(const clap_input_events* in, const clap_output_events* out);
+    // Sends every queued editor event to the host, oldest first.
+    void flushToHost(const clap_output_events* out);
+
+private:
+    void collectNotes(const clap_process* process);
+    void passThrough(const clap_process* process);
+
+    clap_plugin plugin_;
+    const clap_host* host_;
+    ParamSet params_;
+    ParamEventRing paramEventRing_;
+    std::unique_ptr<Editor> editor_;
+
+    // Editor settings.
+    double zoom_ = 1.0;
+    Size userSize_;
+    float glow_ = 0.5f;
+    float trails_ = 0.2f;
+
+    uint32_t timerId_ = CLAP_INVALID_ID;
+    double sampleRate_ = 48000.0;
+    uint32_t reportedLatency_ = 0;
+    bool restartRequested_ = false;
+    PluginKind kind_ = PluginKind::Effect;
+    NoteQueue notes_;
+};
+
+}  // namespace kit
