@@ -13,7 +13,11 @@ namespace {
 Plugin* self(const clap_plugin* p) { return Plugin::from(p); }
 
 bool CLAP_ABI pluginInit(const clap_plugin*) { return true; }
-void CLAP_ABI pluginDestroy(const clap_plugin* p) { delete self(p); }
+void CLAP_ABI pluginDestroy(const clap_plugin* p) {
+    // The editor goes first, while the product it shows is still whole.
+    self(p)->guiDestroy();
+    delete self(p);
+}
 bool CLAP_ABI pluginActivate(const clap_plugin* p, double rate, uint32_t, uint32_t) {
     return self(p)->activate(rate);
 }
