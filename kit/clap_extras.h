@@ -104,4 +104,11 @@ typedef struct kit_clap_host_context_menu {
     bool(CLAP_ABI* popup)(const clap_host_t* host, const kit_clap_context_menu_target_t* target,
                           int32_t screen_index, int32_t x, int32_t y);
 } kit_clap_host_context_menu_t;
+
+// ---- clap.tail -------------------------------------------------------------
+static const char KIT_CLAP_EXT_TAIL[] = "clap.tail";
+typedef struct kit_clap_plugin_tail {
+    // Tail length in samples; INT32_MAX or more means infinite.
+    uint32_t(CLAP_ABI* get)(const clap_plugin_t* plugin);
+} kit_clap_plugin_tail_t;
 }
