@@ -47,6 +47,13 @@ struct Probe {
         if (!plugin) ADD_FAILURE() << error;
     }
     ~Probe() { plugin.reset(); }
+    // A fresh instance, for settings the plug-in reads when it starts.
+    void recreate() {
+        plugin.reset();
+        std::string error;
+        plugin = Plugin::create(*module, context.object, handler.object, &error);
+        if (!plugin) ADD_FAILURE() << error;
+    }
     Plugin* operator->() const { return plugin.get(); }
     explicit operator bool() const { return plugin != nullptr; }
 
