@@ -177,7 +177,7 @@ v3_result V3_API MemoryStream::read(void* s, void* buffer, int32_t size, int32_t
     if (size < 0 || !buffer) return V3_INVALID_ARG;
     const size_t n =
         std::min({size_t(size), size_t(m->maxChunk_), m->bytes_.size() - m->position_});
-    std::memcpy(buffer, m->bytes_.data() + m->position_, n);
+    if (n > 0) std::memcpy(buffer, m->bytes_.data() + m->position_, n);
     m->position_ += n;
     if (done) *done = int32_t(n);
     return V3_OK;
@@ -188,7 +188,7 @@ v3_result V3_API MemoryStream::write(void* s, void* buffer, int32_t size, int32_
     if (size < 0 || !buffer) return V3_INVALID_ARG;
     const size_t n = std::min(size_t(size), size_t(m->maxChunk_));
     if (m->position_ + n > m->bytes_.size()) m->bytes_.resize(m->position_ + n);
-    std::memcpy(m->bytes_.data() + m->position_, buffer, n);
+    if (n > 0) std::memcpy(m->bytes_.data() + m->position_, buffer, n);
     m->position_ += n;
     if (done) *done = int32_t(n);
     return V3_OK;
