@@ -41,7 +41,7 @@ struct Size {
 struct ModulationSource;
 
 class Plugin {
-public:
+  public:
     Plugin(const clap_host* host, const clap_plugin_descriptor* descriptor,
            std::span<const ParamInfo> params);
     Plugin(const Plugin&) = delete;
@@ -83,6 +83,9 @@ public:
     const ParamSet& params() const { return params_; }
     double value(uint32_t id) const { return params_.value(id); }
     bool setValue(uint32_t id, double v) { return params_.setValue(id, v); }
+    // An editor change: the value stored, a value event queued for the host,
+    // the host asked to flush. False when nothing was stored.
+    bool setFromEditor(uint32_t id, double v);
     // Value text and text value through displayInfo.
     std::string valueText(const ParamInfo& info, double v) const;
     std::optional<double> textValue(const ParamInfo& info, std::string_view text) const;
@@ -127,7 +130,7 @@ public:
     // Sends every queued editor event to the host, oldest first.
     void flushToHost(const clap_output_events* out);
 
-private:
+  private:
     void collectNotes(const clap_process* process);
     void passThrough(const clap_process* process);
 
