@@ -20,7 +20,10 @@ namespace vrm {
 namespace {
 
 // Registers per group (two sections each).
-constexpr int kMaxRegisters = 6;
+#ifndef KIT_AVX2_REGISTERS
+#define KIT_AVX2_REGISTERS 6
+#endif
+constexpr int kMaxRegisters = KIT_AVX2_REGISTERS;
 
 template <int V>
 struct Group {

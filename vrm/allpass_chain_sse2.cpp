@@ -12,7 +12,10 @@
 namespace vrm {
 namespace {
 
-constexpr int kMaxGroup = 8;
+#ifndef KIT_SSE2_GROUP
+#define KIT_SSE2_GROUP 8
+#endif
+constexpr int kMaxGroup = KIT_SSE2_GROUP;
 
 template <int G>
 struct Group {

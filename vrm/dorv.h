@@ -79,6 +79,31 @@ class Dorv final : public kit::Plugin {
     uint32_t hitBucketLength = 48;
 
   private:
+    // What the detector needs of the current setting, fixed for one block.
+    struct BlockSetting {
+        uint64_t hold = 0;  // samples after a hit during which the gate opens
+        float fadeIn = 0.0f;
+        float fadeOut = 0.0f;
+    };
+    // Per sample of a chunk: hit flag and blend weights; plain when every
+    // weight leaves the chain's output as it is.
+    struct Weights {
+        bool plain = false;
+        float flag[kChunk];
+        float wet[kChunk];
+        float mix[kChunk];
+        float dry[kChunk];
+    };
+
+    void detect(const float* xL, const float* xR, uint32_t count, const BlockSetting& b,
+                Weights& out);
+    template <bool Settled>
+    void detect(const float* xL, const float* xR, uint32_t count, const BlockSetting& b,
+                Weights& out);
+    void blend(const float* xL, const float* xR, const double* wet, uint32_t count,
+               const Weights& weights, float* outL, float* outR);
+    void collectHits(const float* flag, uint32_t count, uint32_t first,
+                     const kit::ProcessBlock& block);
     bool selectKernel(ChainKernelKind kind);
     void runChain(double* io, uint32_t frames);
     void clearNonFinite();

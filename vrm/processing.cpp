@@ -102,15 +102,174 @@ void Dorv::clearNonFinite() {
     }
 }
 
+// Hit detector, gate and smoothers over one chunk: each sample's hit flag and
+// blend weights. Works on local copies so that the stores into the arrays
+// cannot make the compiler reload the members every sample. Smoothers that
+// sit on their targets stay there, so they are stepped only while one moves.
+void Dorv::detect(const float* xL, const float* xR, uint32_t count, const BlockSetting& b,
+                  Weights& out) {
+    const bool settled = hitsOnly_.settled() && mix_.settled() && dry_.settled();
+    if (settled)
+        detect<true>(xL, xR, count, b, out);
+    else
+        detect<false>(xL, xR, count, b, out);
+}
+
+template <bool Settled>
+void Dorv::detect(const float* xL, const float* xR, uint32_t count, const BlockSetting& b,
+                  Weights& out) {
+    float envelope = envelope_;
+    float average = average_;
+    int32_t holdLeft = holdLeft_;
+    float gate = gateLevel_;
+    uint64_t sinceHit = samplesSinceHit_;
+    Smoother hitsOnly = hitsOnly_;
+    Smoother mix = mix_;
+    Smoother dry = dry_;
+    const float release = releaseFactor_;
+    const float follow = 1.0f - averageFactor_;
+    const float threshold = threshold_;
+    for (uint32_t k = 0; k < count; ++k) {
+        envelope = std::max(envelope * release, std::max(std::abs(xL[k]), std::abs(xR[k])));
+        if (holdLeft == 0 && envelope >= threshold && envelope >= 2.0f * average) {
+            holdLeft = int32_t(holdLength_);
+            out.flag[k] = 1.0f;
+            sinceHit = 0;
+        } else {
+            out.flag[k] = 0.0f;
+            if (holdLeft > 0) --holdLeft;
+        }
+        average = average + follow * (envelope - average);
+
+        if (sinceHit < b.hold)
+            gate = std::min(gate + b.fadeIn, 1.0f);
+        else
+            gate = std::max(gate - b.fadeOut, 0.0f);
+        if (sinceHit != kNoHit) ++sinceHit;
+
+        if constexpr (!Settled) {
+            hitsOnly.step();
+            mix.step();
+            dry.step();
+        }
+        out.wet[k] = 1.0f - (1.0f - gate) * hitsOnly.current;
+        out.mix[k] = mix.current;
+        out.dry[k] = dry.current;
+    }
+    // With Hits Only resting off and Mix and Delta at rest, the output is the
+    // chain's output (a gate of any finite level gives a wet amount of 1).
+    out.plain = Settled && hitsOnly.current == 0.0f && mix.current == 1.0f && dry.current == 1.0f;
+    envelope_ = envelope;
+    average_ = average;
+    holdLeft_ = holdLeft;
+    gateLevel_ = gate;
+    samplesSinceHit_ = sinceHit;
+    hitsOnly_ = hitsOnly;
+    mix_ = mix;
+    dry_ = dry;
+}
+
+namespace {
+
+// One channel's output: wet against input (Hits Only), then against the dry
+// signal `d` (Mix, Delta).
+inline float blendSample(double y, float x, float d, float w, float mix, float dry) {
+    if (w != 1.0f) y = (y - x) * w + x;
+    if (mix != 1.0f || dry != 1.0f) y = (y - d) * mix + dry * d;
+    return float(y);
+}
+
+}  // namespace
+
+void Dorv::blend(const float* xL, const float* xR, const double* wet, uint32_t count,
+                 const Weights& weights, float* outL, float* outR) {
+    const uint64_t length = dryLineLeft_.size();
+    const uint64_t delay = dryDelayLength_;
+    float* const lineL = dryLineLeft_.data();
+    float* const lineR = dryLineRight_.data();
+    uint64_t position = dryWritePosition_;
+    if (delay == 0) {
+        // The dry signal is the input itself: only the line's last entries
+        // are kept for later.
+        if (weights.plain) {
+            for (uint32_t k = 0; k < count; ++k) {
+                outL[k] = float(wet[2 * k]);
+                outR[k] = float(wet[2 * k + 1]);
+            }
+        } else {
+            for (uint32_t k = 0; k < count; ++k) {
+                const float w = weights.wet[k];
+                const float mix = weights.mix[k];
+                const float dry = weights.dry[k];
+                const float left = xL[k];
+                const float right = xR[k];
+                outL[k] = blendSample(wet[2 * k], left, left, w, mix, dry);
+                outR[k] = blendSample(wet[2 * k + 1], right, right, w, mix, dry);
+            }
+        }
+        const uint32_t kept = uint32_t(std::min<uint64_t>(count, length));
+        position = (position + (count - kept)) % length;
+        for (uint32_t k = count - kept; k < count; ++k) {
+            position = position + 1 == length ? 0 : position + 1;
+            lineL[position] = xL[k];
+            lineR[position] = xR[k];
+        }
+    } else {
+        for (uint32_t k = 0; k < count; ++k) {
+            // (position + 1) mod length and (length + position - delay) mod length.
+            position = position + 1 == length ? 0 : position + 1;
+            const uint64_t read = position >= delay ? position - delay : length + position - delay;
+            const float left = xL[k];
+            const float right = xR[k];
+            lineL[position] = left;
+            lineR[position] = right;
+            outL[k] = blendSample(wet[2 * k], left, lineL[read], weights.wet[k], weights.mix[k],
+                                  weights.dry[k]);
+            outR[k] = blendSample(wet[2 * k + 1], right, lineR[read], weights.wet[k],
+                                  weights.mix[k], weights.dry[k]);
+        }
+    }
+    dryWritePosition_ = position;
+}
+
+// One millisecond record per hitBucketLength samples; `first` is the chunk's
+// first sample within the block.
+void Dorv::collectHits(const float* flag, uint32_t count, uint32_t first,
+                       const kit::ProcessBlock& block) {
+    const double beatsPerSample = block.playing ? block.tempo / (hitSampleRate * 60.0) : 0.0;
+    uint32_t fill = bucketFill_;
+    float low = bucketLow_;
+    float high = bucketHigh_;
+    for (uint32_t k = 0; k < count; ++k) {
+        if (fill == 0) {
+            low = high = flag[k];
+        } else {
+            low = std::min(low, flag[k]);
+            high = std::max(high, flag[k]);
+        }
+        if (++fill == hitBucketLength) {
+            const double s = double(first + k);
+            hitRing[hitWritten % kHitSlots] = {
+                low, high,
+                block.playing ? block.beat + (s + 1.0 - hitBucketLength) * beatsPerSample : -1.0};
+            ++hitWritten;
+            fill = 0;
+        }
+    }
+    bucketFill_ = fill;
+    bucketLow_ = low;
+    bucketHigh_ = high;
+}
+
 void Dorv::processBlock(kit::ProcessBlock& block) {
     const uint32_t frames = block.frames;
     const float* inL = block.inputL;
     const float* inR = block.inputR;
 
-    for (uint32_t j = 0; j < frames; ++j) {
-        scopeRing[scopeWritten % kScopeSize] = (inL[j] + inR[j]) * 0.5f;
-        ++scopeWritten;
-    }
+    uint64_t written = scopeWritten;
+    for (uint32_t j = 0; j < frames; ++j, ++written)
+        scopeRing[written % kScopeSize] = (inL[j] + inR[j]) * 0.5f;
+    scopeWritten = written;
 
     const double f = value(kFrequency);
     const double p = value(kPinch) / 100.0;
@@ -123,92 +282,27 @@ void Dorv::processBlock(kit::ProcessBlock& block) {
     mix_.target = float(value(kMix) / 100.0);
     dry_.target = value(kDelta) > 0.5 ? 0.0f : 1.0f;
 
+    BlockSetting setting;
     const double sr = dspSampleRate_;
     const double zap = sectionDelayFactor(p, up) * n * 1000.0 / std::max(1.0, f);
-    const uint64_t hold = uint64_t(zap * 1.25 / 1000.0 * sr);
-    const float fadeIn = float(1000.0 / (2.0 * sr));
-    const float fadeOut = float(1000.0 / ((0.5 * zap + 20.0) * sr));
-    const double beatsPerSample = block.playing ? block.tempo / (hitSampleRate * 60.0) : 0.0;
-    const uint64_t lineLength = dryLineLeft_.size();
+    setting.hold = uint64_t(zap * 1.25 / 1000.0 * sr);
+    setting.fadeIn = float(1000.0 / (2.0 * sr));
+    setting.fadeOut = float(1000.0 / ((0.5 * zap + 20.0) * sr));
 
-    float wet[kChunk];
-    float mix[kChunk];
-    float dry[kChunk];
-    float flag[kChunk];
+    Weights weights;
     alignas(32) double io[2 * kChunk];
-
     for (uint32_t start = 0; start < frames; start += kChunk) {
         const uint32_t count = std::min(kChunk, frames - start);
         const float* xL = inL + start;
         const float* xR = inR + start;
-
+        detect(xL, xR, count, setting, weights);
         for (uint32_t k = 0; k < count; ++k) {
-            envelope_ =
-                std::max(envelope_ * releaseFactor_, std::max(std::abs(xL[k]), std::abs(xR[k])));
-            if (holdLeft_ == 0 && envelope_ >= threshold_ && envelope_ >= 2.0f * average_) {
-                holdLeft_ = int32_t(holdLength_);
-                flag[k] = 1.0f;
-                samplesSinceHit_ = 0;
-            } else {
-                flag[k] = 0.0f;
-                if (holdLeft_ > 0) --holdLeft_;
-            }
-            average_ = average_ + (1.0f - averageFactor_) * (envelope_ - average_);
-
-            if (samplesSinceHit_ < hold)
-                gateLevel_ = std::min(gateLevel_ + fadeIn, 1.0f);
-            else
-                gateLevel_ = std::max(gateLevel_ - fadeOut, 0.0f);
-            if (samplesSinceHit_ != kNoHit) ++samplesSinceHit_;
-
-            hitsOnly_.step();
-            mix_.step();
-            dry_.step();
-            wet[k] = 1.0f - (1.0f - gateLevel_) * hitsOnly_.current;
-            mix[k] = mix_.current;
-            dry[k] = dry_.current;
             io[2 * k] = xL[k];
             io[2 * k + 1] = xR[k];
         }
-
         runChain(io, count);
-
-        for (uint32_t k = 0; k < count; ++k) {
-            dryWritePosition_ = (dryWritePosition_ + 1) % lineLength;
-            const uint64_t readPosition =
-                (lineLength + dryWritePosition_ - dryDelayLength_) % lineLength;
-            const float x[2] = {xL[k], xR[k]};
-            float* const line[2] = {dryLineLeft_.data(), dryLineRight_.data()};
-            float* const out[2] = {block.outputL + start, block.outputR + start};
-            for (int c = 0; c < 2; ++c) {
-                double y = io[2 * k + c];
-                if (wet[k] != 1.0f) y = (y - x[c]) * wet[k] + x[c];
-                line[c][dryWritePosition_] = x[c];
-                if (mix[k] != 1.0f || dry[k] != 1.0f) {
-                    const float d = line[c][readPosition];
-                    y = (y - d) * mix[k] + dry[k] * d;
-                }
-                out[c][k] = float(y);
-            }
-        }
-
-        for (uint32_t k = 0; k < count; ++k) {
-            if (bucketFill_ == 0) {
-                bucketLow_ = bucketHigh_ = flag[k];
-            } else {
-                bucketLow_ = std::min(bucketLow_, flag[k]);
-                bucketHigh_ = std::max(bucketHigh_, flag[k]);
-            }
-            if (++bucketFill_ == hitBucketLength) {
-                const double s = double(start + k);
-                hitRing[hitWritten % kHitSlots] = {
-                    bucketLow_, bucketHigh_,
-                    block.playing ? block.beat + (s + 1.0 - hitBucketLength) * beatsPerSample
-                                  : -1.0};
-                ++hitWritten;
-                bucketFill_ = 0;
-            }
-        }
+        blend(xL, xR, io, count, weights, block.outputL + start, block.outputR + start);
+        collectHits(weights.flag, count, start, block);
     }
     clearNonFinite();
 }

@@ -16,6 +16,8 @@ struct Smoother {
         if (std::abs(target - current) < 0.0001f) current = target;
     }
     void jump(float v) { current = target = v; }
+    // Stepping changes nothing any more.
+    bool settled() const { return current == target; }
 };
 
 }  // namespace vrm
