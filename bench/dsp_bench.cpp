@@ -48,8 +48,7 @@ void process(benchmark::State& state) {
 
     auto dorv = std::make_unique<vrm::Dorv>(nullptr);
     auto reference = std::make_unique<vrm::testing::ReferenceDorv>();
-    if (engine != kReference &&
-        !dorv->forceChainKernel(vrm::ChainKernelKind(engine))) {
+    if (engine != kReference && !dorv->forceChainKernel(vrm::ChainKernelKind(engine))) {
         state.SkipWithError("kernel not available on this processor");
         return;
     }

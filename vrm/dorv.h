@@ -63,6 +63,9 @@ class Dorv final : public kit::Plugin {
     // Editor thread: forgets the editor's copy of the design (48 kHz).
     void resetPreviewDesign();
 
+    // The running chain's design (audio thread; read it only while not processing).
+    const AllpassDesign& audioDesign() const { return audioDesign_; }
+
     // Which chain code runs: the fastest the processor has, chosen in
     // prepare, unless forced (for tests and measurements). Forcing a kind the
     // processor lacks returns false and changes nothing.
