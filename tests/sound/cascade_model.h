@@ -34,10 +34,12 @@ inline std::vector<Section> modelCascade(double amount, double frequency, double
     std::vector<Section> sections;
     for (long i = 0; i < n; ++i) {
         // Positions spaced so that e^(t x) grows in equal steps.
-        const double x = std::abs(t) < 1e-9
-                             ? span * double(i) / double(n)
-                             : std::log(1.0 + (std::exp(t * span) - 1.0) * double(i) / double(n)) / t;
-        const double centre = std::max(std::min(anchor * std::pow(2.0, (x - offset) * sign), top), 10.0);
+        const double x =
+            std::abs(t) < 1e-9
+                ? span * double(i) / double(n)
+                : std::log(1.0 + (std::exp(t * span) - 1.0) * double(i) / double(n)) / t;
+        const double centre =
+            std::max(std::min(anchor * std::pow(2.0, (x - offset) * sign), top), 10.0);
         const double w = 2.0 * M_PI * centre / rate;
         const double alpha = std::sin(w) / (2.0 * q);
         sections.push_back({-2.0 * std::cos(w) / (1.0 + alpha), (1.0 - alpha) / (1.0 + alpha)});

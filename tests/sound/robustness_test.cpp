@@ -69,8 +69,8 @@ TEST(Robustness, FullScaleNoiseWithAutomationStaysFinite) {
 }
 
 TEST(Robustness, EverySampleRateAndBlockSize) {
-    for (double rate : {1000.0, 8000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0, 384000.0,
-                        768000.0}) {
+    for (double rate :
+         {1000.0, 8000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0, 384000.0, 768000.0}) {
         SCOPED_TRACE(rate);
         Rig rig({{0, 100}, {1, 20}, {2, 100}, {3, 1}, {4, 1}}, rate, 16384);
         const Stereo in = noise(size_t(std::max(rate, 40000.0)), 0.9f, uint32_t(rate));
@@ -84,9 +84,9 @@ TEST(Robustness, EverySampleRateAndBlockSize) {
 }
 
 TEST(Robustness, NonFiniteInputDoesNotSilenceForEver) {
-    for (float bad : {std::numeric_limits<float>::quiet_NaN(),
-                      std::numeric_limits<float>::infinity(),
-                      -std::numeric_limits<float>::infinity(), 3e38f}) {
+    for (float bad :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+          -std::numeric_limits<float>::infinity(), 3e38f}) {
         SCOPED_TRACE(bad);
         Rig rig({{0, 100}, {4, 1}, {6, 70}});
         Stereo in = noise(4096, 0.5f, 1);
