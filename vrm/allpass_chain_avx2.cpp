@@ -19,11 +19,10 @@
 namespace vrm {
 namespace {
 
-// Registers per group (two sections each).
-#ifndef KIT_AVX2_REGISTERS
-#define KIT_AVX2_REGISTERS 6
-#endif
-constexpr int kMaxRegisters = KIT_AVX2_REGISTERS;
+// Registers per group (two sections each): enough independent work per step to
+// cover the 12-cycle feedback loop of a section, few enough to stay mostly in
+// registers.
+constexpr int kMaxRegisters = 8;
 
 template <int V>
 struct Group {

@@ -12,10 +12,8 @@
 namespace vrm {
 namespace {
 
-#ifndef KIT_SSE2_GROUP
-#define KIT_SSE2_GROUP 8
-#endif
-constexpr int kMaxGroup = KIT_SSE2_GROUP;
+// Sections per group.
+constexpr int kMaxGroup = 8;
 
 template <int G>
 struct Group {
