@@ -10,11 +10,13 @@
 // processor first.
 #include "vrm/allpass_chain.h"
 
+#if defined(__x86_64__)
+
 #include <immintrin.h>
 
 #include <utility>
 
-#define KIT_AVX2 __attribute__((target("avx2")))
+#define AVX2_CODE __attribute__((target("avx2")))
 
 namespace vrm {
 namespace {
@@ -30,8 +32,8 @@ struct Group {
 };
 
 template <int V, bool Glide, bool Masked>
-KIT_AVX2 inline __attribute__((always_inline)) void step(Group<V>& s, __m128d x, __m256d tau,
-                                                         __m256d frames) {
+AVX2_CODE inline __attribute__((always_inline)) void step(Group<V>& s, __m128d x, __m256d tau,
+                                                          __m256d frames) {
 #pragma GCC unroll 64
     for (int j = V - 1; j >= 0; --j) {
         const __m256d in = j == 0
@@ -72,14 +74,14 @@ KIT_AVX2 inline __attribute__((always_inline)) void step(Group<V>& s, __m128d x,
 
 // The group's output: its last section's lane pair.
 template <int V, bool Odd>
-KIT_AVX2 inline __attribute__((always_inline)) __m128d lastOut(const Group<V>& s) {
+AVX2_CODE inline __attribute__((always_inline)) __m128d lastOut(const Group<V>& s) {
     return Odd ? _mm256_castpd256_pd128(s.out[V - 1]) : _mm256_extractf128_pd(s.out[V - 1], 1);
 }
 
 // A step while the pipeline fills or drains.
 template <int V, bool Odd, bool Glide>
-KIT_AVX2 inline __attribute__((always_inline)) void edge(Group<V>& s, double* io, uint32_t tau,
-                                                         uint32_t frames, __m256d total) {
+AVX2_CODE inline __attribute__((always_inline)) void edge(Group<V>& s, double* io, uint32_t tau,
+                                                          uint32_t frames, __m256d total) {
     constexpr uint32_t kFull = 2 * V - (Odd ? 1 : 0) - 1;
     const __m128d x = tau < frames ? _mm_loadu_pd(io + 2 * tau) : _mm_setzero_pd();
     step<V, Glide, true>(s, x, _mm256_set1_pd(double(tau)), total);
@@ -88,7 +90,7 @@ KIT_AVX2 inline __attribute__((always_inline)) void edge(Group<V>& s, double* io
 
 // V registers for 2V sections, or 2V - 1 when Odd (the last upper half idles).
 template <int V, bool Odd, bool Glide>
-KIT_AVX2 void runGroup(AllpassDesign& d, int base, double* io, uint32_t frames) {
+AVX2_CODE void runGroup(AllpassDesign& d, int base, double* io, uint32_t frames) {
     constexpr int kSections = 2 * V - (Odd ? 1 : 0);
     Group<V> s;
     for (int j = 0; j < V; ++j) {
@@ -148,14 +150,14 @@ KIT_AVX2 void runGroup(AllpassDesign& d, int base, double* io, uint32_t frames) 
 }
 
 template <bool Odd, bool Glide, int... V>
-KIT_AVX2 void runSized(int registers, AllpassDesign& d, int base, double* io, uint32_t frames,
-                       std::integer_sequence<int, V...>) {
+AVX2_CODE void runSized(int registers, AllpassDesign& d, int base, double* io, uint32_t frames,
+                        std::integer_sequence<int, V...>) {
     ((registers == V + 1 ? runGroup<V + 1, Odd, Glide>(d, base, io, frames) : void()), ...);
 }
 
 }  // namespace
 
-KIT_AVX2 void runChainAvx2(AllpassDesign& d, double* io, uint32_t frames, bool glide) {
+AVX2_CODE void runChainAvx2(AllpassDesign& d, double* io, uint32_t frames, bool glide) {
     const int n = d.count;
     if (n <= 0 || frames == 0) return;
     constexpr auto sizes = std::make_integer_sequence<int, kMaxRegisters>();
@@ -178,3 +180,5 @@ KIT_AVX2 void runChainAvx2(AllpassDesign& d, double* io, uint32_t frames, bool g
 }
 
 }  // namespace vrm
+
+#endif  // __x86_64__

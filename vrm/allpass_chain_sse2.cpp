@@ -5,6 +5,8 @@
 // after it drains, a mask keeps the idle sections' memory unchanged.
 #include "vrm/allpass_chain.h"
 
+#if defined(__x86_64__)
+
 #include <emmintrin.h>
 
 #include <algorithm>
@@ -129,3 +131,5 @@ void runChainSse2(AllpassDesign& d, double* io, uint32_t frames, bool glide) {
 }
 
 }  // namespace vrm
+
+#endif  // __x86_64__
