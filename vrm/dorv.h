@@ -40,6 +40,7 @@ class Dorv final : public kit::Plugin {
     static constexpr uint32_t kScopeSize = 65536;
     static constexpr uint32_t kHitSlots = 8192;
     static constexpr uint32_t kChunk = 256;
+    static constexpr uint32_t kSpan = 4 * kChunk;
 
     explicit Dorv(const clap_host* host);
     ~Dorv() override;
@@ -134,6 +135,8 @@ class Dorv final : public kit::Plugin {
     uint64_t dryWritePosition_ = 0;
     AllpassDesign previewDesign_;
 
+    // Both channels of up to kSpan samples, interleaved, for the chain.
+    std::array<double, 2 * kSpan> chainBuffer_{};
     ChainKernelKind kernelKind_ = ChainKernelKind::Portable;
     ChainKernel kernel_ = nullptr;
     bool kernelForced_ = false;

@@ -240,20 +240,34 @@ void Dorv::collectHits(const float* flag, uint32_t count, uint32_t first,
     uint32_t fill = bucketFill_;
     float low = bucketLow_;
     float high = bucketHigh_;
-    for (uint32_t k = 0; k < count; ++k) {
-        if (fill == 0) {
-            low = high = flag[k];
-        } else {
-            low = std::min(low, flag[k]);
-            high = std::max(high, flag[k]);
+    auto close = [&](uint32_t k) {
+        const double s = double(first + k);
+        hitRing[hitWritten % kHitSlots] = {
+            low, high,
+            block.playing ? block.beat + (s + 1.0 - hitBucketLength) * beatsPerSample : -1.0};
+        ++hitWritten;
+        fill = 0;
+    };
+    if (std::find(flag, flag + count, 1.0f) == flag + count) {
+        // No hit in the chunk: every bucket touched gets a low of 0; one that
+        // opens here gets a high of 0 too.
+        for (uint32_t k = 0; k < count;) {
+            if (fill == 0) high = 0.0f;
+            low = 0.0f;
+            const uint32_t take = std::min(count - k, hitBucketLength - fill);
+            fill += take;
+            k += take;
+            if (fill == hitBucketLength) close(k - 1);
         }
-        if (++fill == hitBucketLength) {
-            const double s = double(first + k);
-            hitRing[hitWritten % kHitSlots] = {
-                low, high,
-                block.playing ? block.beat + (s + 1.0 - hitBucketLength) * beatsPerSample : -1.0};
-            ++hitWritten;
-            fill = 0;
+    } else {
+        for (uint32_t k = 0; k < count; ++k) {
+            if (fill == 0) {
+                low = high = flag[k];
+            } else {
+                low = std::min(low, flag[k]);
+                high = std::max(high, flag[k]);
+            }
+            if (++fill == hitBucketLength) close(k);
         }
     }
     bucketFill_ = fill;
@@ -266,10 +280,14 @@ void Dorv::processBlock(kit::ProcessBlock& block) {
     const float* inL = block.inputL;
     const float* inR = block.inputR;
 
-    uint64_t written = scopeWritten;
-    for (uint32_t j = 0; j < frames; ++j, ++written)
-        scopeRing[written % kScopeSize] = (inL[j] + inR[j]) * 0.5f;
-    scopeWritten = written;
+    for (uint32_t j = 0; j < frames;) {
+        const uint32_t at = uint32_t(scopeWritten % kScopeSize);
+        const uint32_t stretch = std::min(frames - j, kScopeSize - at);
+        float* ring = scopeRing.data() + at;
+        for (uint32_t k = 0; k < stretch; ++k) ring[k] = (inL[j + k] + inR[j + k]) * 0.5f;
+        j += stretch;
+        scopeWritten += stretch;
+    }
 
     const double f = value(kFrequency);
     const double p = value(kPinch) / 100.0;
@@ -289,20 +307,30 @@ void Dorv::processBlock(kit::ProcessBlock& block) {
     setting.fadeIn = float(1000.0 / (2.0 * sr));
     setting.fadeOut = float(1000.0 / ((0.5 * zap + 20.0) * sr));
 
-    Weights weights;
-    alignas(32) double io[2 * kChunk];
-    for (uint32_t start = 0; start < frames; start += kChunk) {
-        const uint32_t count = std::min(kChunk, frames - start);
-        const float* xL = inL + start;
-        const float* xR = inR + start;
-        detect(xL, xR, count, setting, weights);
-        for (uint32_t k = 0; k < count; ++k) {
-            io[2 * k] = xL[k];
-            io[2 * k + 1] = xR[k];
+    // The detector and the blend work in chunks of kChunk samples; the chain
+    // runs over up to kSpan samples at once, which it needs to fill and drain
+    // its pipeline less often.
+    Weights weights[kSpan / kChunk];
+    for (uint32_t span = 0; span < frames; span += kSpan) {
+        const uint32_t spanCount = std::min(kSpan, frames - span);
+        for (uint32_t c = 0; c * kChunk < spanCount; ++c) {
+            const uint32_t start = span + c * kChunk;
+            const uint32_t count = std::min(kChunk, frames - start);
+            detect(inL + start, inR + start, count, setting, weights[c]);
         }
-        runChain(io, count);
-        blend(xL, xR, io, count, weights, block.outputL + start, block.outputR + start);
-        collectHits(weights.flag, count, start, block);
+        double* io = chainBuffer_.data();
+        for (uint32_t k = 0; k < spanCount; ++k) {
+            io[2 * k] = inL[span + k];
+            io[2 * k + 1] = inR[span + k];
+        }
+        runChain(io, spanCount);
+        for (uint32_t c = 0; c * kChunk < spanCount; ++c) {
+            const uint32_t start = span + c * kChunk;
+            const uint32_t count = std::min(kChunk, frames - start);
+            blend(inL + start, inR + start, io + 2 * c * kChunk, count, weights[c],
+                  block.outputL + start, block.outputR + start);
+            collectHits(weights[c].flag, count, start, block);
+        }
     }
     clearNonFinite();
 }
