@@ -26,9 +26,12 @@ namespace {
 // registers.
 constexpr int kMaxRegisters = 8;
 
+// Coefficients as broadcast pairs [a1 a1 | a1 a1] and [a2 a2 | a2 a2] while
+// steady; while gliding as c = [a1 a2 | a1 a2] with its increment, one add per
+// step, unpacked into the broadcast pairs for use.
 template <int V>
 struct Group {
-    __m256d a1[V], a2[V], i1[V], i2[V], s1[V], s2[V], out[V];
+    __m256d a1[V], a2[V], c[V], inc[V], s1[V], s2[V], out[V];
 };
 
 template <int V, bool Glide, bool Masked>
@@ -39,11 +42,14 @@ AVX2_CODE inline __attribute__((always_inline)) void step(Group<V>& s, __m128d x
         const __m256d in = j == 0
                                ? _mm256_permute2f128_pd(_mm256_castpd128_pd256(x), s.out[0], 0x20)
                                : _mm256_permute2f128_pd(s.out[j - 1], s.out[j], 0x21);
-        __m256d a1 = s.a1[j];
-        __m256d a2 = s.a2[j];
+        __m256d a1, a2, c;
         if constexpr (Glide) {
-            a1 = _mm256_add_pd(a1, s.i1[j]);
-            a2 = _mm256_add_pd(a2, s.i2[j]);
+            c = _mm256_add_pd(s.c[j], s.inc[j]);
+            a1 = _mm256_movedup_pd(c);
+            a2 = _mm256_permute_pd(c, 0xF);
+        } else {
+            a1 = s.a1[j];
+            a2 = s.a2[j];
         }
         const __m256d out = _mm256_add_pd(_mm256_mul_pd(a2, in), s.s1[j]);
         const __m256d s1 = _mm256_add_pd(_mm256_mul_pd(a1, _mm256_sub_pd(in, out)), s.s2[j]);
@@ -56,17 +62,11 @@ AVX2_CODE inline __attribute__((always_inline)) void step(Group<V>& s, __m128d x
                                                _mm256_cmp_pd(t, frames, _CMP_LT_OQ));
             s.s1[j] = _mm256_blendv_pd(s.s1[j], s1, live);
             s.s2[j] = _mm256_blendv_pd(s.s2[j], s2, live);
-            if constexpr (Glide) {
-                s.a1[j] = _mm256_blendv_pd(s.a1[j], a1, live);
-                s.a2[j] = _mm256_blendv_pd(s.a2[j], a2, live);
-            }
+            if constexpr (Glide) s.c[j] = _mm256_blendv_pd(s.c[j], c, live);
         } else {
             s.s1[j] = s1;
             s.s2[j] = s2;
-            if constexpr (Glide) {
-                s.a1[j] = a1;
-                s.a2[j] = a2;
-            }
+            if constexpr (Glide) s.c[j] = c;
         }
         s.out[j] = out;
     }
@@ -108,8 +108,8 @@ AVX2_CODE void runGroup(AllpassDesign& d, int base, double* io, uint32_t frames)
         const auto& r1 = pair ? d.stateRight[k + 1] : empty;
         s.a1[j] = _mm256_set_pd(c1.a1, c1.a1, c0.a1, c0.a1);
         s.a2[j] = _mm256_set_pd(c1.a2, c1.a2, c0.a2, c0.a2);
-        s.i1[j] = _mm256_set_pd(n1.a1, n1.a1, n0.a1, n0.a1);
-        s.i2[j] = _mm256_set_pd(n1.a2, n1.a2, n0.a2, n0.a2);
+        s.c[j] = _mm256_set_pd(c1.a2, c1.a1, c0.a2, c0.a1);
+        s.inc[j] = _mm256_set_pd(n1.a2, n1.a1, n0.a2, n0.a1);
         s.s1[j] = _mm256_set_pd(r1.s1, l1.s1, r0.s1, l0.s1);
         s.s2[j] = _mm256_set_pd(r1.s2, l1.s2, r0.s2, l0.s2);
         s.out[j] = _mm256_setzero_pd();
@@ -131,10 +131,8 @@ AVX2_CODE void runGroup(AllpassDesign& d, int base, double* io, uint32_t frames)
         const int k = base + 2 * j;
         const int count = Odd && j == V - 1 ? 1 : 2;
         if constexpr (Glide) {
-            _mm256_store_pd(lanes, s.a1[j]);
-            for (int h = 0; h < count; ++h) d.current[k + h].a1 = lanes[2 * h];
-            _mm256_store_pd(lanes, s.a2[j]);
-            for (int h = 0; h < count; ++h) d.current[k + h].a2 = lanes[2 * h];
+            _mm256_store_pd(lanes, s.c[j]);
+            for (int h = 0; h < count; ++h) d.current[k + h] = {lanes[2 * h], lanes[2 * h + 1]};
         }
         _mm256_store_pd(lanes, s.s1[j]);
         for (int h = 0; h < count; ++h) {

@@ -14,12 +14,17 @@
 namespace vrm {
 namespace {
 
-// Sections per group.
+// Sections per group: steady, and while gliding, when each section carries
+// more in registers.
 constexpr int kMaxGroup = 8;
+constexpr int kMaxGlideGroup = 5;
 
+// Coefficients as broadcast pairs [a1 a1] and [a2 a2] while steady; while
+// gliding as c = [a1 a2] with its increment, one add per step, unpacked into
+// the broadcast pairs for use.
 template <int G>
 struct Group {
-    __m128d a1[G], a2[G], i1[G], i2[G], s1[G], s2[G], out[G];
+    __m128d a1[G], a2[G], c[G], inc[G], s1[G], s2[G], out[G];
 };
 
 inline __m128d select(__m128d mask, __m128d yes, __m128d no) {
@@ -32,11 +37,14 @@ inline __attribute__((always_inline)) void step(Group<G>& s, __m128d x, double t
 #pragma GCC unroll 64
     for (int g = G - 1; g >= 0; --g) {
         const __m128d in = g == 0 ? x : s.out[g - 1];
-        __m128d a1 = s.a1[g];
-        __m128d a2 = s.a2[g];
+        __m128d a1, a2, c;
         if constexpr (Glide) {
-            a1 = _mm_add_pd(a1, s.i1[g]);
-            a2 = _mm_add_pd(a2, s.i2[g]);
+            c = _mm_add_pd(s.c[g], s.inc[g]);
+            a1 = _mm_unpacklo_pd(c, c);
+            a2 = _mm_unpackhi_pd(c, c);
+        } else {
+            a1 = s.a1[g];
+            a2 = s.a2[g];
         }
         const __m128d out = _mm_add_pd(_mm_mul_pd(a2, in), s.s1[g]);
         const __m128d s1 = _mm_add_pd(_mm_mul_pd(a1, _mm_sub_pd(in, out)), s.s2[g]);
@@ -47,17 +55,11 @@ inline __attribute__((always_inline)) void step(Group<G>& s, __m128d x, double t
                 _mm_and_pd(_mm_cmpge_pd(t, _mm_setzero_pd()), _mm_cmplt_pd(t, frames));
             s.s1[g] = select(live, s1, s.s1[g]);
             s.s2[g] = select(live, s2, s.s2[g]);
-            if constexpr (Glide) {
-                s.a1[g] = select(live, a1, s.a1[g]);
-                s.a2[g] = select(live, a2, s.a2[g]);
-            }
+            if constexpr (Glide) s.c[g] = select(live, c, s.c[g]);
         } else {
             s.s1[g] = s1;
             s.s2[g] = s2;
-            if constexpr (Glide) {
-                s.a1[g] = a1;
-                s.a2[g] = a2;
-            }
+            if constexpr (Glide) s.c[g] = c;
         }
         s.out[g] = out;
     }
@@ -70,8 +72,8 @@ void runGroup(AllpassDesign& d, int base, double* io, uint32_t frames) {
         const int k = base + g;
         s.a1[g] = _mm_set1_pd(d.current[k].a1);
         s.a2[g] = _mm_set1_pd(d.current[k].a2);
-        s.i1[g] = _mm_set1_pd(d.increment[k].a1);
-        s.i2[g] = _mm_set1_pd(d.increment[k].a2);
+        s.c[g] = _mm_set_pd(d.current[k].a2, d.current[k].a1);
+        s.inc[g] = _mm_set_pd(d.increment[k].a2, d.increment[k].a1);
         s.s1[g] = _mm_set_pd(d.stateRight[k].s1, d.stateLeft[k].s1);
         s.s2[g] = _mm_set_pd(d.stateRight[k].s2, d.stateLeft[k].s2);
         s.out[g] = _mm_setzero_pd();
@@ -96,8 +98,8 @@ void runGroup(AllpassDesign& d, int base, double* io, uint32_t frames) {
     for (int g = 0; g < G; ++g) {
         const int k = base + g;
         if constexpr (Glide) {
-            d.current[k].a1 = _mm_cvtsd_f64(s.a1[g]);
-            d.current[k].a2 = _mm_cvtsd_f64(s.a2[g]);
+            d.current[k].a1 = _mm_cvtsd_f64(s.c[g]);
+            d.current[k].a2 = _mm_cvtsd_f64(_mm_unpackhi_pd(s.c[g], s.c[g]));
         }
         d.stateLeft[k].s1 = _mm_cvtsd_f64(s.s1[g]);
         d.stateRight[k].s1 = _mm_cvtsd_f64(_mm_unpackhi_pd(s.s1[g], s.s1[g]));
@@ -117,12 +119,14 @@ void runSized(int size, AllpassDesign& d, int base, double* io, uint32_t frames,
 void runChainSse2(AllpassDesign& d, double* io, uint32_t frames, bool glide) {
     const int n = d.count;
     if (n <= 0 || frames == 0) return;
-    const int groups = (n + kMaxGroup - 1) / kMaxGroup;
+    const int most = glide ? kMaxGlideGroup : kMaxGroup;
+    const int groups = (n + most - 1) / most;
     int base = 0;
     for (int i = 0; i < groups; ++i) {
         const int size = n / groups + (i < n % groups ? 1 : 0);
         if (glide)
-            runSized<true>(size, d, base, io, frames, std::make_integer_sequence<int, kMaxGroup>());
+            runSized<true>(size, d, base, io, frames,
+                           std::make_integer_sequence<int, kMaxGlideGroup>());
         else
             runSized<false>(size, d, base, io, frames,
                             std::make_integer_sequence<int, kMaxGroup>());
