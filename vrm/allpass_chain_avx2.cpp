@@ -23,8 +23,9 @@ namespace {
 
 // Registers per group (two sections each): enough independent work per step to
 // cover the 12-cycle feedback loop of a section, few enough to stay mostly in
-// registers.
+// registers; fewer while gliding, when each carries its coefficients along.
 constexpr int kMaxRegisters = 8;
+constexpr int kMaxGlideRegisters = 4;
 
 // Coefficients as broadcast pairs [a1 a1 | a1 a1] and [a2 a2 | a2 a2] while
 // steady; while gliding as c = [a1 a2 | a1 a2] with its increment, one add per
@@ -162,7 +163,8 @@ AVX2_CODE void runChainAvx2(AllpassDesign& d, double* io, uint32_t frames, bool 
     // Registers in use, spread evenly over as few groups as fit; an odd section
     // count leaves the last register's upper half idle.
     const int registers = (n + 1) / 2;
-    const int groups = (registers + kMaxRegisters - 1) / kMaxRegisters;
+    const int most = glide ? kMaxGlideRegisters : kMaxRegisters;
+    const int groups = (registers + most - 1) / most;
     int base = 0;
     for (int i = 0; i < groups; ++i) {
         const int size = registers / groups + (i < registers % groups ? 1 : 0);
