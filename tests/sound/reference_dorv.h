@@ -1,5 +1,5 @@
 // A plain scalar model of Dorv's whole block processing: per sample, per
-// section, each step in the order it is specified, with no batching. It is the
+// section, one step after the other in the documented order, no batching. It is the
 // yardstick the production code must match bit for bit, and the baseline the
 // benchmark measures against. It shares only the coefficient design with the
 // production code.
