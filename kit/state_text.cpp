@@ -20,7 +20,7 @@ constexpr std::string_view kSlotKey = "kit.ab";
 constexpr std::string_view kPresetKey = "kit.preset";
 constexpr std::string_view kOtherKey = "kit.other";
 
-// Sizes beyond any screen are cut here so that they stay finite as floats.
+// Sizes are cut to what a screen could show, so that they stay finite as floats.
 constexpr double kMaxViewSize = 65536.0;
 
 }  // namespace
@@ -81,7 +81,7 @@ void Plugin::applyStateExtras(const std::vector<ExtraNumber>& numbers,
             zoom_ = std::clamp(n.value, 0.5, 3.0);
             applyZoomToEditor();
         } else if (n.key == kWidthKey || n.key == kHeightKey) {
-            const float v = float(std::clamp(n.value, -kMaxViewSize, kMaxViewSize));
+            const float v = float(std::clamp(n.value, 0.0, kMaxViewSize));
             (n.key == kWidthKey ? size.width : size.height) = v;
             sized = true;
         } else if (n.key == kGlowKey) {
