@@ -7,7 +7,6 @@
 
 #include <clap/ext/params.h>
 
-#include <algorithm>
 #include <utility>
 
 namespace kit {
@@ -19,14 +18,7 @@ Snapshot Plugin::takeSnapshot(const Snapshot* base) const {
     Snapshot snapshot;
     snapshot.text = writeState(params_, {}, {});
     for (ExtraText& t : texts) {
-        Snapshot::SharedText value;
-        if (base) {
-            auto same = std::find_if(base->extras.begin(), base->extras.end(), [&](const auto& e) {
-                return e.first == t.key && *e.second == t.value;
-            });
-            if (same != base->extras.end()) value = same->second;
-        }
-        if (!value) value = std::make_shared<const std::string>(std::move(t.value));
+        Snapshot::SharedText value = shareText(base, t.key, t.value);
         snapshot.extras.emplace_back(std::move(t.key), std::move(value));
     }
     snapshot.presetName = currentPresetName_;

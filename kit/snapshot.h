@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,17 @@ struct Snapshot {
     std::vector<std::pair<std::string, SharedText>> extras;
     std::string presetName;
 };
+
+// `value` as a shared text: the base's own string when the base holds the
+// same key with an equal value, else a new one.
+inline Snapshot::SharedText shareText(const Snapshot* base, std::string_view key,
+                                      std::string_view value) {
+    if (base) {
+        for (const auto& [baseKey, baseValue] : base->extras)
+            if (baseKey == key && *baseValue == value) return baseValue;
+    }
+    return std::make_shared<const std::string>(value);
+}
 
 // Equal extras: same count and, position by position, the same key and value.
 inline bool sameExtras(const Snapshot& a, const Snapshot& b) {

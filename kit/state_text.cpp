@@ -122,15 +122,8 @@ Snapshot Plugin::snapshotFromDocument(std::string_view document) const {
         const std::string_view line = document.substr(begin, end - begin);
         const size_t eq = line.find('=');
         if (eq != std::string_view::npos && isTextKey(line.substr(0, eq))) {
-            std::string key(line.substr(kTextPrefix.size(), eq - kTextPrefix.size()));
-            const std::string_view value = line.substr(eq + 1);
-            auto shared = std::find_if(base.extras.begin(), base.extras.end(), [&](const auto& e) {
-                return e.first == key && *e.second == value;
-            });
-            slot.extras.emplace_back(std::move(key),
-                                     shared != base.extras.end()
-                                         ? shared->second
-                                         : std::make_shared<const std::string>(value));
+            const std::string_view key = line.substr(kTextPrefix.size(), eq - kTextPrefix.size());
+            slot.extras.emplace_back(std::string(key), shareText(&base, key, line.substr(eq + 1)));
         } else if (end < document.size() || !line.empty()) {
             slot.text += line;
             slot.text += '\n';

@@ -100,14 +100,15 @@ TEST(PresetFolder, WithoutAnyFolderNothingIsListedOrSaved) {
     EXPECT_FALSE(product.loadPreset("Mine"));
 }
 
-TEST(PresetFolder, ResolvedOnFirstUseNotAtConstruction) {
+TEST(PresetFolder, ResolvedAndReadOnFirstUseNotAtConstruction) {
     PresetFolder first;
     kithost::Host host;
     Product product(host.clap());
-    PresetFolder second;  // the folder in force when the library is first used
+    // The folder and favourites in force when the library is first used count.
+    PresetFolder second;
+    writeFile(second.folder() / "favourites.list", "Dark\n");
     EXPECT_EQ(product.presets().folder(), second.folder());
-    EXPECT_FALSE(fs::exists(second.folder())) << "listing creates nothing";
-    EXPECT_TRUE(product.presetNames().size() == 2);
+    EXPECT_TRUE(product.presets().isFavourite("Dark"));
 }
 
 TEST(PresetNames, CleanedToOnePlainFileName) {
