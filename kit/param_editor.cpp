@@ -28,10 +28,11 @@ void Plugin::beginGesture(uint32_t id) {
     queueParamEvent(ParamEvent::GestureBegin, id);
 }
 
-void Plugin::setFromEditor(uint32_t id, double v) {
-    if (!setValue(id, v)) return;
+bool Plugin::setFromEditor(uint32_t id, double v) {
+    if (!setValue(id, v)) return false;
     queueParamEvent(ParamEvent::Value, id, value(id));
     if (isStepped(*params_.find(id))) requestRescan(CLAP_PARAM_RESCAN_TEXT);
+    return true;
 }
 
 void Plugin::endGesture(uint32_t id) {

@@ -88,6 +88,9 @@ class Plugin {
     const ParamSet& params() const { return params_; }
     double value(uint32_t id) const { return params_.value(id); }
     bool setValue(uint32_t id, double v) { return params_.setValue(id, v); }
+    // An editor change: the value stored, a value event queued for the host,
+    // the host asked to flush. False when nothing was stored.
+    bool setFromEditor(uint32_t id, double v);
     // Value text and text value through displayInfo.
     std::string valueText(const ParamInfo& info, double v) const;
     std::optional<double> textValue(const ParamInfo& info, std::string_view text) const;
@@ -136,8 +139,8 @@ class Plugin {
     // All of these run on the main thread.
 
     // Parameter changes made in the editor; they reach the host as events.
+    // (setFromEditor is with the parameters above.)
     void beginGesture(uint32_t id);
-    void setFromEditor(uint32_t id, double v);
     void endGesture(uint32_t id);
     // False, and nothing changed, when the id is unknown or the text unreadable.
     bool setFromText(uint32_t id, std::string_view text);
