@@ -76,7 +76,7 @@ std::vector<float> noise(std::mt19937& rng, uint32_t frames, float level) {
 TEST_P(ChainExactness, RandomAutomationMatchesReference) {
     std::mt19937 rng(1234);
     activate(48000.0);
-    std::uniform_int_distribution<uint32_t> size(1, 700);
+    std::uniform_int_distribution<uint32_t> size(1, 2600);
     std::uniform_real_distribution<double> u(0.0, 1.0);
     double beat = 0.0;
     for (int b = 0; b < 400; ++b) {
