@@ -19,6 +19,10 @@ if dorv:isnil() then
 end
 assert(tracks:front():to_route():add_processor_by_index(dorv, 0, nil, true) == 0)
 Session:save_state("", false, false, false, false, false)
+-- Let go of session objects first: Lua's collector must not free them after
+-- the session (and its engine ports) are gone.
+tracks, dorv = nil
+collectgarbage()
 close_session()
 
 -- Ardour 7 positions: "a" and superclock ticks (282240000 per second).

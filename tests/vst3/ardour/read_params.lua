@@ -13,4 +13,8 @@ for i = 0, 7 do
     line = line .. " " .. string.format("%.9g", ARDOUR.LuaAPI.get_processor_param(dorv, i, true))
 end
 print(line)
+-- Let go of session objects first: Lua's collector must not free them after
+-- the session (and its engine ports) are gone.
+dorv = nil
+collectgarbage()
 close_session()

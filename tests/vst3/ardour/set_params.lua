@@ -18,5 +18,9 @@ assert(i == 8, "eight values expected")
 -- The saved chunk holds what the plug-in had at its last process call.
 assert(ARDOUR.LuaAPI.wait_for_process_callback(4, 10000), "the engine does not run")
 Session:save_state("", false, false, false, false, false)
+-- Let go of session objects first: Lua's collector must not free them after
+-- the session (and its engine ports) are gone.
+dorv = nil
+collectgarbage()
 close_session()
 print("saved")
