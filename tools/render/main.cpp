@@ -11,6 +11,7 @@
 #include "host/library.h"
 
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -63,10 +64,13 @@ int run(int argc, char** argv) {
         render::SoundWriter::create(options->output, format, &error);
     if (!out) return fail(error);
 
-    render::ProgressBar bar(in->frames());
-    if (!render::renderFile(
-            *plugin, *in, *out, options->block, [&bar](int64_t done) { bar.update(done); }, &error))
-        return fail(error);
+    bool rendered = false;
+    {  // the bar's line is cleared before any message
+        render::ProgressBar bar(in->frames());
+        rendered = render::renderFile(
+            *plugin, *in, *out, options->block, [&bar](int64_t done) { bar.update(done); }, &error);
+    }
+    if (!rendered) return fail(error);
     if (!out->commit(&error)) return fail(error);
     return 0;
 }
