@@ -2,11 +2,10 @@
 // the built plug-in (or the host-library probe where a test must see what the
 // plug-in was told).
 #include "sound_files.h"
+#include "temp_folder.h"
 #include "tool_run.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -46,16 +45,7 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
 
 class Render : public ::testing::Test {
   protected:
-    void SetUp() override {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("dorv-render-" + std::to_string(getpid()) + "-" + test->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string path(const std::string& name) const { return folder_.path(name); }
 
     // Writes `sound` as `name` and returns its path.
     std::string input(const std::string& name, const Sound& sound) const {
@@ -71,7 +61,7 @@ class Render : public ::testing::Test {
         return render(std::vector<std::string>{"--plugin", PROBE_PATH} + args);
     }
 
-    fs::path dir_;
+    rendertest::TempFolder folder_;
 };
 
 TEST_F(Render, KeepsFormatRateAndLengthAndFeedsMonoToBothChannels) {
@@ -113,7 +103,7 @@ TEST_F(Render, KeepsFormatRateAndLengthAndFeedsMonoToBothChannels) {
 TEST_F(Render, AppliesStateThenSetsAndLinesUpWithTheInput) {
     const Sound source = drumHits(kFloatWav, 2, 48000, 5000);
     const std::string in = input("in.wav", source);
-    std::ofstream(path("quarter.state")) << "0.25 0";
+    folder_.write("quarter.state", "0.25 0");
     struct Case {
         std::vector<std::string> args;
         float gain;
@@ -186,8 +176,8 @@ TEST_F(Render, OutputMayReplaceItsInput) {
 TEST_F(Render, ErrorsPrintOneLineExitNonZeroAndLeaveTheOutputAlone) {
     const std::string in = input("in.wav", drumHits(kFloatWav, 2, 48000, 1000));
     const std::string surround = input("six.wav", drumHits(kFloatWav, 6, 48000, 1000));
-    std::ofstream(path("notes.txt")) << "not audio";
-    std::ofstream(path("junk.state")) << "no state here";
+    folder_.write("notes.txt", "not audio");
+    folder_.write("junk.state", "no state here");
     fs::create_directory(path("folder"));
     const std::string out = path("out.wav");
 
@@ -222,7 +212,7 @@ TEST_F(Render, ErrorsPrintOneLineExitNonZeroAndLeaveTheOutputAlone) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
-        std::ofstream(out) << "earlier";
+        folder_.write("out.wav", "earlier");
         const ToolRun run = render(c.args);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.out, "");
