@@ -39,7 +39,7 @@ int run(int argc, char** argv) {
         kithost::PluginLibrary::open(options->plugin, &error);
     if (!library) return fail(error);
     const clap_plugin_descriptor* descriptor = library->descriptor(0);
-    if (!descriptor) return fail("\"" + options->plugin + "\" holds no plug-in");
+    if (!descriptor || !descriptor->id) return fail("\"" + options->plugin + "\" holds no plug-in");
     kithost::Host host;
     std::unique_ptr<kithost::Instance> plugin =
         kithost::Instance::open(*library, host, descriptor->id, &error);
@@ -49,11 +49,10 @@ int run(int argc, char** argv) {
     const uint32_t outChannels = render::mainChannels(*plugin, false);
     const int fileChannels = in->format().channels;
     if (inChannels == 0 || outChannels == 0)
-        return fail(std::string(descriptor->name) + " has no main audio input and output");
+        return fail("the plug-in has no main audio input and output");
     if (fileChannels != 1 && uint32_t(fileChannels) != inChannels)
         return fail("\"" + options->input + "\" has " + std::to_string(fileChannels) +
-                    " channels; " + descriptor->name + " takes mono or " +
-                    std::to_string(inChannels));
+                    " channels; the plug-in takes 1 or " + std::to_string(inChannels));
 
     if (!render::applySettings(*plugin, *options, &error)) return fail(error);
     plugin->setRenderMode(KIT_CLAP_RENDER_OFFLINE);
