@@ -162,6 +162,32 @@ TEST_F(Render, TheSameRenderTwiceIsByteIdenticalAtAnyBlockSize) {
     }
 }
 
+TEST_F(Render, PresetsLoadByNameBeforeTheSets) {
+    const std::string in =
+        input("in.wav", drumHits(SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2, 48000, 12000));
+    // User presets in a preset folder of this test's own.
+    folder_.write("presets/io.tvq.dorv/My Laser.txt",
+                  "kit-state 1\namount=100\nfrequency=900\npinch=85\ndirection=0\n"
+                  "hits_only=0\nsensitivity=50\nmix=100\ndelta=0\n");
+    folder_.write("presets/io.tvq.dorv/Low.txt", "kit-state 1\namount=60\nfrequency=180\n");
+    const rendertest::PresetFolder presets(path("presets"));
+    struct Case {
+        std::vector<std::string> preset, sets;
+    };
+    const Case cases[] = {
+        {{"--preset", "My Laser"}, kLaser},
+        // --set wins over the preset, wherever it stands.
+        {{"--set", "amount=100", "--preset", "Low"},
+         {"--set", "amount=100", "--set", "frequency=180"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.preset));
+        ASSERT_EQ(render(c.preset + std::vector<std::string>{in, path("preset.wav")}).exitCode, 0);
+        ASSERT_EQ(render(c.sets + std::vector<std::string>{in, path("sets.wav")}).exitCode, 0);
+        EXPECT_EQ(fileBytes(path("preset.wav")), fileBytes(path("sets.wav")));
+    }
+}
+
 TEST_F(Render, OutputMayReplaceItsInput) {
     const Sound source = drumHits(kFloatWav, 2, 44100, 3000);
     const std::string file = input("in.wav", source);

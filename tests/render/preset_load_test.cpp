@@ -1,0 +1,96 @@
+// "clap.preset-load" on the built plug-in: presets by name (factory first,
+// then the user's folder) and preset files.
+#include "support/dorv.h"
+#include "temp_folder.h"
+
+#include "kit/clap_extras.h"
+
+#include <string>
+
+namespace {
+
+using dorvtest::Dorv;
+using rendertest::TempFolder;
+
+constexpr uint32_t kFile = KIT_CLAP_PRESET_DISCOVERY_LOCATION_FILE;
+constexpr uint32_t kPlugin = KIT_CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN;
+enum : clap_id {
+    kAmount = 0,
+    kFrequency,
+    kPinch,
+    kDirection,
+    kHitsOnly,
+    kSensitivity,
+    kMix,
+    kDelta
+};
+
+// The user's presets live in a folder of their own for each test.
+class PresetLoad : public ::testing::Test {
+  protected:
+    bool load(uint32_t kind, const char* location, const char* key) {
+        const auto* ext = dorv->extension<kit_clap_plugin_preset_load>(KIT_CLAP_EXT_PRESET_LOAD);
+        if (!ext) {
+            ADD_FAILURE() << "no preset-load extension";
+            return false;
+        }
+        return ext->from_location(dorv->plugin(), kind, location, key);
+    }
+    double value(clap_id id) const { return dorv->paramValue(id).value_or(-1); }
+    std::string userPreset(const std::string& name, const std::string& text) const {
+        return folder.write("presets/io.tvq.dorv/" + name + ".txt", text);
+    }
+
+    TempFolder folder;
+    rendertest::PresetFolder presets{folder.path("presets")};
+    Dorv dorv;
+};
+
+TEST_F(PresetLoad, LoadsAUserPresetByName) {
+    userPreset("Mine", "kit-state 1\namount=12\n");
+    ASSERT_TRUE(load(kPlugin, nullptr, "Mine"));
+    EXPECT_EQ(value(kAmount), 12);
+}
+
+TEST_F(PresetLoad, LoadsAPresetFile) {
+    const std::string file =
+        folder.write("elsewhere/Wide Zap.txt", "kit-state 1\namount=33\nfrequency=4000\n");
+    ASSERT_TRUE(load(kFile, file.c_str(), nullptr));
+    EXPECT_EQ(value(kAmount), 33);
+    EXPECT_EQ(value(kFrequency), 4000);
+}
+
+TEST_F(PresetLoad, RefusesWhatIsNoPresetAndChangesNothing) {
+    userPreset("Headless", "amount=5\n");
+    const std::string headless = folder.write("headless.txt", "amount=5\n");
+    // Over 1 MB: a valid preset with a long tail of unknown lines.
+    const std::string huge =
+        folder.write("huge.txt", "kit-state 1\namount=5\n" + std::string(1 << 20, '#'));
+    const std::string missing = folder.path("missing.txt");
+    const std::string dir = folder.path("presets");
+
+    struct Case {
+        const char* what;
+        uint32_t kind;
+        const char* location;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"unknown name", kPlugin, nullptr, "No Such Preset"},
+        {"null name", kPlugin, nullptr, nullptr},
+        {"user file without header", kPlugin, nullptr, "Headless"},
+        {"file without header", kFile, headless.c_str(), nullptr},
+        {"file over 1 MB", kFile, huge.c_str(), nullptr},
+        {"missing file", kFile, missing.c_str(), nullptr},
+        {"folder", kFile, dir.c_str(), nullptr},
+        {"null path", kFile, nullptr, nullptr},
+        {"unknown location kind", 7, headless.c_str(), "Laser"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(load(c.kind, c.location, c.key));
+        EXPECT_EQ(value(kAmount), 50);
+    }
+}
+
+}  // namespace
