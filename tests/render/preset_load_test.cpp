@@ -14,16 +14,8 @@ using rendertest::TempFolder;
 
 constexpr uint32_t kFile = KIT_CLAP_PRESET_DISCOVERY_LOCATION_FILE;
 constexpr uint32_t kPlugin = KIT_CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN;
-enum : clap_id {
-    kAmount = 0,
-    kFrequency,
-    kPinch,
-    kDirection,
-    kHitsOnly,
-    kSensitivity,
-    kMix,
-    kDelta
-};
+constexpr clap_id kAmount = 0;
+constexpr clap_id kFrequency = 1;
 
 // The user's presets live in a folder of their own for each test.
 class PresetLoad : public ::testing::Test {
@@ -37,6 +29,17 @@ class PresetLoad : public ::testing::Test {
         return ext->from_location(dorv->plugin(), kind, location, key);
     }
     double value(clap_id id) const { return dorv->paramValue(id).value_or(-1); }
+    // The preset name the plug-in shows, as its state text holds it.
+    std::string presetName() const {
+        kithost::MemoryOutStream state;
+        EXPECT_TRUE(dorv->saveState(state));
+        const std::string text = state.text();
+        const std::string key = "kit.preset=";
+        const size_t at = text.find(key);
+        return at == std::string::npos
+                   ? ""
+                   : text.substr(at + key.size(), text.find('\n', at) - at - key.size());
+    }
     std::string userPreset(const std::string& name, const std::string& text) const {
         return folder.write("presets/io.tvq.dorv/" + name + ".txt", text);
     }
@@ -50,6 +53,7 @@ TEST_F(PresetLoad, LoadsAUserPresetByName) {
     userPreset("Mine", "kit-state 1\namount=12\n");
     ASSERT_TRUE(load(kPlugin, nullptr, "Mine"));
     EXPECT_EQ(value(kAmount), 12);
+    EXPECT_EQ(presetName(), "Mine");
 }
 
 TEST_F(PresetLoad, LoadsAPresetFile) {
@@ -58,6 +62,7 @@ TEST_F(PresetLoad, LoadsAPresetFile) {
     ASSERT_TRUE(load(kFile, file.c_str(), nullptr));
     EXPECT_EQ(value(kAmount), 33);
     EXPECT_EQ(value(kFrequency), 4000);
+    EXPECT_EQ(presetName(), "Wide Zap");
 }
 
 TEST_F(PresetLoad, RefusesWhatIsNoPresetAndChangesNothing) {
@@ -90,6 +95,7 @@ TEST_F(PresetLoad, RefusesWhatIsNoPresetAndChangesNothing) {
         SCOPED_TRACE(c.what);
         EXPECT_FALSE(load(c.kind, c.location, c.key));
         EXPECT_EQ(value(kAmount), 50);
+        EXPECT_EQ(presetName(), "");
     }
 }
 
