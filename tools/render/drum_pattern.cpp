@@ -107,11 +107,11 @@ int main(int argc, char** argv) {
                    offbeat && step == 14 ? 0.12 : 0.03, noise);
     }
 
-    // Peak at -1 dBFS.
+    // Peak at -6 dBFS: the all-pass chain raises peaks, so leave it room.
     double peak = 0.0;
     for (size_t i = 0; i < mix.left.size(); ++i)
         peak = std::max({peak, std::abs(mix.left[i]), std::abs(mix.right[i])});
-    const double gain = peak > 0.0 ? std::pow(10.0, -1.0 / 20.0) / peak : 1.0;
+    const double gain = peak > 0.0 ? std::pow(10.0, -6.0 / 20.0) / peak : 1.0;
     std::vector<float> frames(mix.left.size() * 2);
     for (size_t i = 0; i < mix.left.size(); ++i) {
         frames[2 * i] = float(mix.left[i] * gain);
