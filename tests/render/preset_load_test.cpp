@@ -49,6 +49,14 @@ class PresetLoad : public ::testing::Test {
     Dorv dorv;
 };
 
+TEST_F(PresetLoad, LoadsAFactoryPresetByNameBeforeAUserPresetOfThatName) {
+    userPreset("Pew Pew", "kit-state 1\namount=1\n");
+    ASSERT_TRUE(load(kPlugin, nullptr, "Pew Pew"));
+    const double expected[] = {80, 1500, 95, 0, 1, 55, 100, 0};  // amount ... delta
+    for (clap_id id = 0; id < 8; ++id) EXPECT_EQ(value(id), expected[id]) << "id " << id;
+    EXPECT_EQ(presetName(), "Pew Pew");
+}
+
 TEST_F(PresetLoad, LoadsAUserPresetByName) {
     userPreset("Mine", "kit-state 1\namount=12\n");
     ASSERT_TRUE(load(kPlugin, nullptr, "Mine"));

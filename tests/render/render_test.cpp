@@ -175,6 +175,10 @@ TEST_F(Render, PresetsLoadByNameBeforeTheSets) {
         std::vector<std::string> preset, sets;
     };
     const Case cases[] = {
+        {{"--preset", "Laser"}, kLaser},
+        {{"--preset", "Pew Pew"},
+         {"--set", "amount=80", "--set", "frequency=1500", "--set", "pinch=95", "--set",
+          "hits_only=on", "--set", "sensitivity=55"}},
         {{"--preset", "My Laser"}, kLaser},
         // --set wins over the preset, wherever it stands.
         {{"--set", "amount=100", "--preset", "Low"},
@@ -185,6 +189,7 @@ TEST_F(Render, PresetsLoadByNameBeforeTheSets) {
         ASSERT_EQ(render(c.preset + std::vector<std::string>{in, path("preset.wav")}).exitCode, 0);
         ASSERT_EQ(render(c.sets + std::vector<std::string>{in, path("sets.wav")}).exitCode, 0);
         EXPECT_EQ(fileBytes(path("preset.wav")), fileBytes(path("sets.wav")));
+        EXPECT_NE(fileBytes(path("preset.wav")), fileBytes(in));
     }
 }
 
