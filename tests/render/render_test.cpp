@@ -137,11 +137,17 @@ TEST_F(Render, AppliesStateThenSetsAndLinesUpWithTheInput) {
 }
 
 TEST_F(Render, SetsParametersByNameAndValueText) {
-    const std::string in = input("in.wav", drumHits(kFloatWav, 2, 48000, 2000));
-    const ToolRun run = render({"--set", "Hits_Only=on", "--set", "frequency=2.5k", "--set",
-                                "direction=Up", "--set", "amount=80", in, path("out.wav")});
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    const std::string in = input("in.wav", drumHits(kFloatWav, 2, 48000, 6000));
+    const ToolRun typed = render({"--set", "Hits_Only=on", "--set", "frequency=2.5k", "--set",
+                                  "direction=Up", "--set", "AMOUNT=80", in, path("typed.wav")});
+    ASSERT_EQ(typed.exitCode, 0) << typed.err;
+    EXPECT_EQ(typed.err, "");
+    const ToolRun plain = render({"--set", "hits_only=1", "--set", "frequency=2500", "--set",
+                                  "direction=1", "--set", "amount=80", in, path("plain.wav")});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    ASSERT_EQ(render({in, path("default.wav")}).exitCode, 0);
+    EXPECT_EQ(fileBytes(path("typed.wav")), fileBytes(path("plain.wav")));
+    EXPECT_NE(fileBytes(path("typed.wav")), fileBytes(path("default.wav")));
 }
 
 TEST_F(Render, TheSameRenderTwiceIsByteIdenticalAtAnyBlockSize) {
