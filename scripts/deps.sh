@@ -12,6 +12,7 @@ DORV_PACKAGES=(
     xvfb xauth x11-utils
     clang-14 libclang-rt-14-dev
     nodejs npm
+    ardour
 )
 
 dorv_missing_packages() {
