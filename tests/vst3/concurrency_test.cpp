@@ -3,6 +3,7 @@
 #include "vst3/probe_fixture.h"
 
 #include <atomic>
+#include <chrono>
 
 namespace {
 
@@ -31,13 +32,15 @@ TEST(Vst3Concurrency, EditsCrossFromTheAudioThreadWholeAndInOrder) {
         else
             probe.mainThreadCall();
     }
-    // Let the audio thread take the last ones, then deliver them.
-    for (int i = 0; i < 1000; ++i) {
+    // Let the audio thread take the last ones (however busy the machine),
+    // then deliver them.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < limit) {
         {
             std::lock_guard lock(probe.log->mutex);
             if (probe.log->toEmit.empty()) break;
         }
-        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     done.store(true, std::memory_order_release);
     audio.join();
