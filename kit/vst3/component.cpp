@@ -147,6 +147,7 @@ v3_result Component::initialize(v3_funknown** context) {
     // A host that treats the component and its controller as two objects
     // initialises this one twice; only the first counts.
     if (inits_++ > 0) return V3_OK;
+    mainThread_ = std::this_thread::get_id();
     try {
         context_ = Ref<v3_funknown>::share(context);
         contextRunLoop_ =
@@ -349,7 +350,8 @@ void Component::restart(int32_t flags) {
 }
 
 void Component::deliver() {
-    if (delivering_ || !plugin_) return;
+    // Some hosts ask for values from other threads too.
+    if (delivering_ || !plugin_ || std::this_thread::get_id() != mainThread_) return;
     delivering_ = true;
     // While active, process answers a flush request on the audio thread.
     if (params_ext_ && !active_.load(std::memory_order_acquire) &&

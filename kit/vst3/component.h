@@ -38,6 +38,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kit::vst3 {
@@ -107,7 +108,8 @@ class Component {
     // The run loop timers use: the view's frame's, else the host context's.
     void frameChanged(v3_plugin_frame** frame);
     void onTimer(clap_id id);
-    // Hands queued edits and requests to the host. Main thread.
+    // Hands queued edits and requests to the host; does nothing unless
+    // called on the main thread (the one that initialised the component).
     void deliver();
 
   private:
@@ -181,6 +183,7 @@ class Component {
     std::atomic<bool> callbackRequested_{false};
     std::atomic<bool> flushRequested_{false};
     bool delivering_ = false;
+    std::thread::id mainThread_;
 };
 
 }  // namespace kit::vst3

@@ -190,14 +190,17 @@ TEST(Vst3Adapter, EditsFromProcessReachTheHandlerOnTheMainThreadOnly) {
                      {vst3probe::Emit::Value, 4242, 1.0}});  // unknown: dropped
     ASSERT_EQ(probe.processOnAudioThread(), V3_OK);
     EXPECT_TRUE(probe.handler->calls().empty());  // nothing on the audio thread
+    // Nor from a value query on another thread.
+    std::thread([&] { probe.queryValue(); }).join();
+    EXPECT_TRUE(probe.handler->calls().empty());
 
-    probe.mainThreadCall();
+    probe.queryValue();
     const auto calls = probe.handler->calls();
     EXPECT_THAT(describe(calls),
                 ElementsAre("Begin 3", "Perform 3 0.25", "Perform 3 0.5", "End 3"));
     for (const HandlerCall& c : calls) EXPECT_EQ(c.thread, probe.mainThread);
     // Delivered once.
-    probe.mainThreadCall();
+    probe.queryValue();
     EXPECT_EQ(probe.handler->calls().size(), calls.size());
 }
 
@@ -207,14 +210,14 @@ TEST(Vst3Adapter, EditsWhileInactiveLeaveThroughFlushOnTheMainThread) {
     probe.log->emit({{vst3probe::Emit::Begin, kMode},
                      {vst3probe::Emit::Value, kMode, 2.0},
                      {vst3probe::Emit::End, kMode}});
-    probe.mainThreadCall();
+    probe.queryValue();
     EXPECT_TRUE(probe.handler->calls().empty());  // no flush without a request
 
     auto* params = probe.hostExtension<clap_host_params>(CLAP_EXT_PARAMS);
     ASSERT_TRUE(params);
     params->request_flush(probe.clapHost());
     EXPECT_TRUE(probe.handler->calls().empty());  // not from inside the request
-    probe.mainThreadCall();
+    probe.queryValue();
     EXPECT_THAT(describe(probe.handler->calls()),
                 ElementsAre("Begin 5", "Perform 5 0.666667", "End 5"));
     std::lock_guard lock(probe.log->mutex);
@@ -233,7 +236,7 @@ TEST(Vst3Adapter, AHostEchoingEditsIntoTheControllerIsServed) {
                      {vst3probe::Emit::Value, kGain, 0.5},
                      {vst3probe::Emit::End, kGain}});
     probe.hostExtension<clap_host_params>(CLAP_EXT_PARAMS)->request_flush(probe.clapHost());
-    probe.mainThreadCall();
+    probe.queryValue();
     EXPECT_THAT(describe(probe.handler->calls()),
                 ElementsAre("Begin 3", "Perform 3 0.25", "End 3"));
     EXPECT_DOUBLE_EQ(probe->value(kGain), 0.25);
@@ -285,7 +288,7 @@ TEST(Vst3Adapter, PluginRequestsBecomeHandlerCalls) {
         host->request_process(host);
     }).join();
     EXPECT_TRUE(probe.handler->calls().empty());
-    probe.mainThreadCall();
+    probe.queryValue();
     EXPECT_THAT(describe(probe.handler->calls()),
                 ElementsAre("Restart " + std::to_string(V3_RESTART_LATENCY_CHANGED)));
     std::lock_guard lock(probe.log->mutex);
@@ -305,7 +308,7 @@ TEST(Vst3Adapter, LatencyAndTailComeFromThePlugin) {
     ASSERT_TRUE(probe->start());
     EXPECT_EQ(p.get_latency_samples(probe->processor()), 64u);
     EXPECT_EQ(p.get_tail_samples(probe->processor()), 1000u);
-    probe.mainThreadCall();  // the change is announced after activation
+    probe.queryValue();  // the change is announced after activation
     EXPECT_THAT(describe(probe.handler->calls()),
                 ElementsAre("Restart " + std::to_string(V3_RESTART_LATENCY_CHANGED)));
     {
@@ -317,7 +320,7 @@ TEST(Vst3Adapter, LatencyAndTailComeFromThePlugin) {
     probe->stop();
     probe.handler->clear();
     ASSERT_TRUE(probe->start());
-    probe.mainThreadCall();
+    probe.queryValue();
     EXPECT_TRUE(probe.handler->calls().empty());
 }
 

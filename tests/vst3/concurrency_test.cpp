@@ -30,7 +30,7 @@ TEST(Vst3Concurrency, EditsCrossFromTheAudioThreadWholeAndInOrder) {
         if (g % 2)
             probe.loop->fire();
         else
-            probe.mainThreadCall();
+            probe.queryValue();
     }
     // Let the audio thread take the last ones (however busy the machine),
     // then deliver them.
@@ -44,7 +44,7 @@ TEST(Vst3Concurrency, EditsCrossFromTheAudioThreadWholeAndInOrder) {
     }
     done.store(true, std::memory_order_release);
     audio.join();
-    probe.mainThreadCall();
+    probe.queryValue();
 
     const auto calls = probe.handler->calls();
     ASSERT_EQ(calls.size(), size_t(3 * kGestures));

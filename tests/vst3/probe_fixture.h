@@ -75,8 +75,9 @@ struct Probe {
         audio.join();
         return result;
     }
-    // What hosts do often on the main thread; the adapter delivers there.
-    void mainThreadCall() { plugin->value(vst3probe::kGain); }
+    // A value query, as hosts make often; on the main thread the adapter
+    // delivers what waits there.
+    void queryValue() { plugin->value(vst3probe::kGain); }
 
     std::vector<std::string> calls() const {
         std::lock_guard lock(log->mutex);
