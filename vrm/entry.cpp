@@ -1,4 +1,5 @@
 // The library's one export: the CLAP entry with a factory for Dorv.
+#include "kit/ui/window.h"
 #include "vrm/dorv.h"
 #include "vrm/look.h"
 
@@ -11,7 +12,7 @@ namespace vrm {
 namespace {
 
 const char* kFeatures[] = {CLAP_PLUGIN_FEATURE_AUDIO_EFFECT, CLAP_PLUGIN_FEATURE_FILTER,
-                                 CLAP_PLUGIN_FEATURE_STEREO, nullptr};
+                           CLAP_PLUGIN_FEATURE_STEREO, nullptr};
 
 const clap_plugin_descriptor kDescriptor = {
     KIT_CLAP_VERSION,
@@ -26,7 +27,9 @@ const clap_plugin_descriptor kDescriptor = {
     kFeatures,
 };
 
-uint32_t CLAP_ABI pluginCount(const clap_plugin_factory*) { return 1; }
+uint32_t CLAP_ABI pluginCount(const clap_plugin_factory*) {
+    return 1;
+}
 
 const clap_plugin_descriptor* CLAP_ABI pluginDescriptor(const clap_plugin_factory*,
                                                         uint32_t index) {
@@ -40,13 +43,16 @@ const clap_plugin* CLAP_ABI createPlugin(const clap_plugin_factory*, const clap_
     if (!dorv) return nullptr;
     dorv->palette = dorvPalette();
     dorv->headerMark = headerMark();
+    dorv->editorFactory = kit::ui::createWindow;
     dorv->setKind(kit::PluginKind::Effect);
     return dorv->clapPlugin();
 }
 
 const clap_plugin_factory kFactory = {pluginCount, pluginDescriptor, createPlugin};
 
-bool CLAP_ABI entryInit(const char*) { return true; }
+bool CLAP_ABI entryInit(const char*) {
+    return true;
+}
 void CLAP_ABI entryDeinit() {}
 const void* CLAP_ABI entryGetFactory(const char* factoryId) {
     return factoryId && std::strcmp(factoryId, CLAP_PLUGIN_FACTORY_ID) == 0 ? &kFactory : nullptr;
@@ -54,7 +60,9 @@ const void* CLAP_ABI entryGetFactory(const char* factoryId) {
 
 }  // namespace
 
-const clap_plugin_descriptor* dorvDescriptor() { return &kDescriptor; }
+const clap_plugin_descriptor* dorvDescriptor() {
+    return &kDescriptor;
+}
 
 }  // namespace vrm
 
