@@ -12,7 +12,8 @@
 extern "C" {
 
 // Version reported by our entry and descriptor.
-#define KIT_CLAP_VERSION {1, 2, 6}
+#define KIT_CLAP_VERSION \
+    { 1, 2, 6 }
 
 #ifndef CLAP_PARAM_IS_ENUM
 #define CLAP_PARAM_IS_ENUM (1 << 16)

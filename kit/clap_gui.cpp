@@ -13,7 +13,9 @@ constexpr const char* kWindowApi = CLAP_WINDOW_API_WIN32;
 constexpr const char* kWindowApi = CLAP_WINDOW_API_X11;
 #endif
 
-Editor* editorOf(const clap_plugin* p) { return Plugin::from(p)->editor(); }
+Editor* editorOf(const clap_plugin* p) {
+    return Plugin::from(p)->editor();
+}
 
 bool CLAP_ABI guiIsApiSupported(const clap_plugin*, const char* api, bool isFloating) {
     return api && std::strcmp(api, kWindowApi) == 0 && !isFloating;
@@ -30,16 +32,22 @@ bool CLAP_ABI guiCreate(const clap_plugin* p, const char* api, bool isFloating) 
     return Plugin::from(p)->guiCreate();
 }
 
-void CLAP_ABI guiDestroy(const clap_plugin* p) { Plugin::from(p)->guiDestroy(); }
+void CLAP_ABI guiDestroy(const clap_plugin* p) {
+    Plugin::from(p)->guiDestroy();
+}
 
-bool CLAP_ABI guiSetScale(const clap_plugin*, double) { return false; }
+bool CLAP_ABI guiSetScale(const clap_plugin*, double) {
+    return false;
+}
 
 bool CLAP_ABI guiGetSize(const clap_plugin* p, uint32_t* width, uint32_t* height) {
     Editor* editor = editorOf(p);
     return editor && editor->getSize(width, height);
 }
 
-bool CLAP_ABI guiCanResize(const clap_plugin* p) { return Plugin::from(p)->resizable(); }
+bool CLAP_ABI guiCanResize(const clap_plugin* p) {
+    return Plugin::from(p)->resizable();
+}
 
 bool CLAP_ABI guiGetResizeHints(const clap_plugin* p, clap_gui_resize_hints* hints) {
     if (!Plugin::from(p)->resizable()) return false;
@@ -66,7 +74,9 @@ bool CLAP_ABI guiSetParent(const clap_plugin* p, const clap_window* window) {
     return editor && window && editor->setParent(window);
 }
 
-bool CLAP_ABI guiSetTransient(const clap_plugin*, const clap_window*) { return false; }
+bool CLAP_ABI guiSetTransient(const clap_plugin*, const clap_window*) {
+    return false;
+}
 void CLAP_ABI guiSuggestTitle(const clap_plugin*, const char*) {}
 
 bool CLAP_ABI guiShow(const clap_plugin* p) {
@@ -79,12 +89,14 @@ bool CLAP_ABI guiHide(const clap_plugin* p) {
     return true;
 }
 
-void CLAP_ABI timerOnTimer(const clap_plugin* p, clap_id) { Plugin::from(p)->onTimer(); }
+void CLAP_ABI timerOnTimer(const clap_plugin* p, clap_id) {
+    Plugin::from(p)->onTimer();
+}
 
 }  // namespace
 
 const clap_plugin_gui clapGui = {
-    guiIsApiSupported, guiGetPreferredApi, guiCreate,    guiDestroy,        guiSetScale,
+    guiIsApiSupported, guiGetPreferredApi, guiCreate,         guiDestroy,    guiSetScale,
     guiGetSize,        guiCanResize,       guiGetResizeHints, guiAdjustSize, guiSetSize,
     guiSetParent,      guiSetTransient,    guiSuggestTitle,   guiShow,       guiHide,
 };

@@ -6,9 +6,15 @@
 namespace kit {
 namespace {
 
-uint32_t CLAP_ABI latencyGet(const clap_plugin* p) { return Plugin::from(p)->reportedLatency(); }
-bool CLAP_ABI renderHardRealtime(const clap_plugin*) { return false; }
-bool CLAP_ABI renderSet(const clap_plugin*, kit_clap_plugin_render_mode) { return true; }
+uint32_t CLAP_ABI latencyGet(const clap_plugin* p) {
+    return Plugin::from(p)->reportedLatency();
+}
+bool CLAP_ABI renderHardRealtime(const clap_plugin*) {
+    return false;
+}
+bool CLAP_ABI renderSet(const clap_plugin*, kit_clap_plugin_render_mode) {
+    return true;
+}
 
 }  // namespace
 

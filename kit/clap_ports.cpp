@@ -38,7 +38,9 @@ bool CLAP_ABI audioPortGet(const clap_plugin* p, uint32_t index, bool isInput,
     return true;
 }
 
-uint32_t CLAP_ABI notePortCount(const clap_plugin*, bool isInput) { return isInput ? 1 : 0; }
+uint32_t CLAP_ABI notePortCount(const clap_plugin*, bool isInput) {
+    return isInput ? 1 : 0;
+}
 
 bool CLAP_ABI notePortGet(const clap_plugin*, uint32_t index, bool isInput,
                           clap_note_port_info* info) {

@@ -11,12 +11,16 @@
 namespace kit {
 
 class ScopedNoDenormals {
-public:
+  public:
 #if defined(__SSE__) || defined(_M_X64)
-    ScopedNoDenormals() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | kFlushToZero | kDenormalsAreZero); }
-    ~ScopedNoDenormals() { _mm_setcsr(saved_); }
+    ScopedNoDenormals() : saved_(_mm_getcsr()) {
+        _mm_setcsr(saved_ | kFlushToZero | kDenormalsAreZero);
+    }
+    ~ScopedNoDenormals() {
+        _mm_setcsr(saved_);
+    }
 
-private:
+  private:
     static constexpr uint32_t kFlushToZero = 0x8000;
     static constexpr uint32_t kDenormalsAreZero = 0x0040;
     uint32_t saved_;
@@ -26,9 +30,11 @@ private:
         uint64_t flushed = saved_ | (uint64_t(1) << 24);
         asm volatile("msr fpcr, %0" : : "r"(flushed));
     }
-    ~ScopedNoDenormals() { asm volatile("msr fpcr, %0" : : "r"(saved_)); }
+    ~ScopedNoDenormals() {
+        asm volatile("msr fpcr, %0" : : "r"(saved_));
+    }
 
-private:
+  private:
     uint64_t saved_;
 #endif
     ScopedNoDenormals(const ScopedNoDenormals&) = delete;

@@ -13,7 +13,7 @@ namespace kit {
 class Plugin;
 
 class Editor {
-public:
+  public:
     virtual ~Editor() = default;
     // Pixel sizes, as CLAP's gui extension uses them.
     virtual bool getSize(uint32_t* width, uint32_t* height) = 0;

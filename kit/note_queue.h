@@ -10,7 +10,7 @@
 namespace kit {
 
 class NoteQueue {
-public:
+  public:
     static constexpr uint32_t kCapacity = 1024;
 
     void clear() { count_ = read_ = 0; }
@@ -46,7 +46,7 @@ public:
     uint32_t count() const { return count_; }
     uint64_t dropped() const { return dropped_; }
 
-private:
+  private:
     std::array<NoteEvent, kCapacity> notes_{};
     uint32_t count_ = 0;
     uint32_t read_ = 0;

@@ -19,7 +19,9 @@ constexpr Palette kPalettes[] = {
 
 }  // namespace
 
-std::span<const Palette> palettes() { return kPalettes; }
+std::span<const Palette> palettes() {
+    return kPalettes;
+}
 
 const Palette* findPalette(std::string_view name) {
     for (const Palette& p : kPalettes)

@@ -18,7 +18,7 @@ struct ParamEvent {
 };
 
 class ParamEventRing {
-public:
+  public:
     static constexpr uint32_t kSlots = 512;
 
     // False (and the event dropped) when 511 events already wait.
@@ -39,7 +39,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::array<ParamEvent, kSlots> slots_{};
     std::atomic<uint32_t> write_{0};
     std::atomic<uint32_t> read_{0};

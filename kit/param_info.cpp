@@ -16,7 +16,9 @@ std::string fixed(double v, int decimals) {
     return std::string(buffer, end);
 }
 
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 std::string normalise(std::string_view text) {
     std::string out;
@@ -117,7 +119,8 @@ std::string format(const ParamInfo& info, double v) {
         case ParamKind::Toggle:
             return v > 0.5 ? "On" : "Off";
         case ParamKind::Choice: {
-            if (v >= 0 && v < double(info.choices.size())) return std::string(info.choices[size_t(v)]);
+            if (v >= 0 && v < double(info.choices.size()))
+                return std::string(info.choices[size_t(v)]);
             return fixed(v, 0);
         }
         case ParamKind::Plain:

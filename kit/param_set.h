@@ -12,7 +12,7 @@
 namespace kit {
 
 class ParamSet {
-public:
+  public:
     explicit ParamSet(std::span<const ParamInfo> table);
 
     std::span<const ParamInfo> table() const { return table_; }
@@ -25,7 +25,7 @@ public:
     // which leaves the old value in place.
     bool setValue(uint32_t id, double v);
 
-private:
+  private:
     // Position of `id`: direct when ids equal positions, else a search; -1 if absent.
     ptrdiff_t indexOf(uint32_t id) const;
 

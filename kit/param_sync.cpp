@@ -23,11 +23,11 @@ void Plugin::flushToHost(const clap_output_events* out) {
             out->try_push(out, &v.header);
         } else {
             clap_event_param_gesture g{};
-            g.header = {sizeof g, 0, CLAP_CORE_EVENT_SPACE_ID,
-                        uint16_t(event.kind == ParamEvent::GestureBegin
-                                     ? CLAP_EVENT_PARAM_GESTURE_BEGIN
-                                     : CLAP_EVENT_PARAM_GESTURE_END),
-                        0};
+            g.header = {
+                sizeof g, 0, CLAP_CORE_EVENT_SPACE_ID,
+                uint16_t(event.kind == ParamEvent::GestureBegin ? CLAP_EVENT_PARAM_GESTURE_BEGIN
+                                                                : CLAP_EVENT_PARAM_GESTURE_END),
+                0};
             g.param_id = event.id;
             out->try_push(out, &g.header);
         }

@@ -10,17 +10,29 @@
 namespace kit {
 namespace {
 
-Plugin* self(const clap_plugin* p) { return Plugin::from(p); }
+Plugin* self(const clap_plugin* p) {
+    return Plugin::from(p);
+}
 
-bool CLAP_ABI pluginInit(const clap_plugin*) { return true; }
-void CLAP_ABI pluginDestroy(const clap_plugin* p) { delete self(p); }
+bool CLAP_ABI pluginInit(const clap_plugin*) {
+    return true;
+}
+void CLAP_ABI pluginDestroy(const clap_plugin* p) {
+    // The editor goes first, while the product it shows is still whole.
+    self(p)->guiDestroy();
+    delete self(p);
+}
 bool CLAP_ABI pluginActivate(const clap_plugin* p, double rate, uint32_t, uint32_t) {
     return self(p)->activate(rate);
 }
 void CLAP_ABI pluginDeactivate(const clap_plugin*) {}
-bool CLAP_ABI pluginStartProcessing(const clap_plugin*) { return true; }
+bool CLAP_ABI pluginStartProcessing(const clap_plugin*) {
+    return true;
+}
 void CLAP_ABI pluginStopProcessing(const clap_plugin*) {}
-void CLAP_ABI pluginReset(const clap_plugin* p) { self(p)->reset(); }
+void CLAP_ABI pluginReset(const clap_plugin* p) {
+    self(p)->reset();
+}
 clap_process_status CLAP_ABI pluginProcess(const clap_plugin* p, const clap_process* process) {
     return self(p)->process(process);
 }
@@ -49,7 +61,9 @@ Plugin::Plugin(const clap_host* host, const clap_plugin_descriptor* descriptor,
     palette = findPalette("example");
 }
 
-Plugin::~Plugin() { guiDestroy(); }
+Plugin::~Plugin() {
+    guiDestroy();
+}
 
 std::string_view Plugin::helpText() const {
     return plugin_.desc && plugin_.desc->description ? plugin_.desc->description : "";

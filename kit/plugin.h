@@ -41,7 +41,7 @@ struct Size {
 struct ModulationSource;
 
 class Plugin {
-public:
+  public:
     Plugin(const clap_host* host, const clap_plugin_descriptor* descriptor,
            std::span<const ParamInfo> params);
     Plugin(const Plugin&) = delete;
@@ -127,7 +127,7 @@ public:
     // Sends every queued editor event to the host, oldest first.
     void flushToHost(const clap_output_events* out);
 
-private:
+  private:
     void collectNotes(const clap_process* process);
     void passThrough(const clap_process* process);
 

@@ -36,7 +36,9 @@ struct Transport {
     }
 };
 
-bool isCore(const clap_event_header* e) { return e->space_id == CLAP_CORE_EVENT_SPACE_ID; }
+bool isCore(const clap_event_header* e) {
+    return e->space_id == CLAP_CORE_EVENT_SPACE_ID;
+}
 
 // Note and MIDI events never cut the block; everything else that is timed does.
 bool cutsBlock(const clap_event_header* e) {
@@ -78,7 +80,8 @@ void Plugin::collectNotes(const clap_process* process) {
             note.key = n->key;
             note.channel = n->channel;
             note.noteId = n->note_id;
-            note.velocity = float(std::clamp(std::isfinite(n->velocity) ? n->velocity : 0.0, 0.0, 1.0));
+            note.velocity =
+                float(std::clamp(std::isfinite(n->velocity) ? n->velocity : 0.0, 0.0, 1.0));
         } else if (e->type == CLAP_EVENT_MIDI && e->size >= sizeof(clap_event_midi)) {
             const auto* m = reinterpret_cast<const clap_event_midi*>(e);
             const uint8_t status = m->data[0] & 0xF0;
@@ -215,8 +218,9 @@ void Plugin::passThrough(const clap_process* process) {
         for (uint32_t ch = 0; ch < out.channel_count; ++ch) {
             float* dst = out.data32[ch];
             if (!dst) continue;
-            const float* src =
-                inPort && inPort->data32 && ch < inPort->channel_count ? inPort->data32[ch] : nullptr;
+            const float* src = inPort && inPort->data32 && ch < inPort->channel_count
+                                   ? inPort->data32[ch]
+                                   : nullptr;
             if (!src)
                 std::fill_n(dst, frames, 0.0f);
             else if (src != dst)

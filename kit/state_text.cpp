@@ -11,7 +11,8 @@ constexpr std::string_view kHeader = "kit-state 1";
 
 std::string number(double v) {
     char buffer[40];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 17);
+    auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 17);
     return ec == std::errc() ? std::string(buffer, end) : "0";
 }
 
@@ -34,8 +35,8 @@ bool Plugin::loadState(std::string_view text) {
     size_t pos = text.find('\n');
     while (pos != std::string_view::npos && pos < text.size()) {
         size_t end = text.find('\n', pos + 1);
-        std::string_view line =
-            text.substr(pos + 1, end == std::string_view::npos ? std::string_view::npos : end - pos - 1);
+        std::string_view line = text.substr(
+            pos + 1, end == std::string_view::npos ? std::string_view::npos : end - pos - 1);
         pos = end;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         size_t eq = line.find('=');
@@ -53,6 +54,8 @@ bool Plugin::loadState(std::string_view text) {
     return true;
 }
 
-Size Plugin::editorSize() const { return userSize_.width > 0 ? userSize_ : defaultEditorSize(); }
+Size Plugin::editorSize() const {
+    return userSize_.width > 0 ? userSize_ : defaultEditorSize();
+}
 
 }  // namespace kit

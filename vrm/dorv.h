@@ -21,7 +21,7 @@ std::span<const kit::ParamInfo> dorvParams();
 const clap_plugin_descriptor* dorvDescriptor();
 
 class Dorv final : public kit::Plugin {
-public:
+  public:
     explicit Dorv(const clap_host* host);
     ~Dorv() override;
 

@@ -18,7 +18,11 @@ constexpr Command kMark[] = {
 
 }  // namespace
 
-std::span<const kit::glyph::Command> headerMark() { return kMark; }
-const kit::Palette* dorvPalette() { return kit::findPalette("tone"); }
+std::span<const kit::glyph::Command> headerMark() {
+    return kMark;
+}
+const kit::Palette* dorvPalette() {
+    return kit::findPalette("tone");
+}
 
 }  // namespace vrm
