@@ -50,6 +50,8 @@ class Window final : public Editor, private InputHost {
     bool realized() const { return realized_; }
     // The platform window could be made (not yet realized).
     bool valid() const { return puglView_ != nullptr; }
+    // A frame at the next tick, as after any input.
+    void requestFrame() { input_.dirty = true; }
     // Asks the host for a new pixel size and applies it when the host agrees.
     void requestResize(uint32_t width, uint32_t height) override;
 

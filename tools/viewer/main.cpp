@@ -108,8 +108,8 @@ int main(int argc, char** argv) {
     uint32_t width = 0, height = 0;
     gui->get_size(plugin, &width, &height);
 
-    const ::Window top = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, width,
-                                             height, 0, 0, 0);
+    const ::Window top =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, 0, 0);
     XStoreName(display, top, instance->descriptor()->name);
     Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display, top, &deleteWindow, 1);
@@ -138,7 +138,8 @@ int main(int argc, char** argv) {
                 running = false;
         }
         // Follow the editor's own size requests.
-        for (const auto& r : host.calls().resizeRequests) XResizeWindow(display, top, r.width, r.height);
+        for (const auto& r : host.calls().resizeRequests)
+            XResizeWindow(display, top, r.width, r.height);
         host.clearCalls();
 
         instance->fireTimers();
@@ -166,8 +167,9 @@ int main(int argc, char** argv) {
         for (const auto& entry : std::filesystem::directory_iterator(captureDir))
             if (last.empty() || entry.path() > last) last = entry.path();
         std::error_code ec;
-        if (!last.empty()) std::filesystem::copy_file(last, options.shot,
-                                      std::filesystem::copy_options::overwrite_existing, ec);
+        if (!last.empty())
+            std::filesystem::copy_file(last, options.shot,
+                                       std::filesystem::copy_options::overwrite_existing, ec);
         std::filesystem::remove_all(captureDir, ec);
         if (last.empty() || ec) return fail("no frame was drawn");
     }
