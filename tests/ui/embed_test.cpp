@@ -10,10 +10,10 @@
 #include <clap/ext/gui.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -119,7 +119,7 @@ TEST(Embedding, CreateEmbedDrawAndDestroyLeaveNothingBehind) {
 TEST(Embedding, FiftyCyclesKeepMemoryFlat) {
     HostWindow host;
     Editor editor;
-    long afterWarmUp = 0;
+    [[maybe_unused]] long afterWarmUp = 0;
     for (int cycle = 0; cycle < 50; ++cycle) {
         ASSERT_TRUE(editor.create()) << cycle;
         ASSERT_TRUE(editor.embed(host)) << cycle;
@@ -195,10 +195,21 @@ TEST(Embedding, MarkExportAndStatisticsLine) {
     editor.dorv->guiDestroy();
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_FALSE(fs::exists(dir / "never.png"));
-    EXPECT_TRUE(std::regex_match(
-        out, std::regex("   frames: [0-9]+ in the busiest second, a frame every [12] tick\\(s\\), "
-                        "[0-9]+\\.[0-9]{2} ms each\n")))
+    int busiest = -1;
+    unsigned divider = 0;
+    double ms = -1;
+    char tail[16] = "";
+    ASSERT_EQ(
+        std::sscanf(out.c_str(),
+                    "   frames: %d in the busiest second, a frame every %u tick(s), %lf ms %15s",
+                    &busiest, &divider, &ms, tail),
+        4)
         << out;
+    EXPECT_GE(busiest, 1);
+    EXPECT_TRUE(divider == 1 || divider == 2);
+    EXPECT_EQ(std::string(tail), "each");
+    EXPECT_EQ(out.back(), '\n');
+    EXPECT_EQ(out.find("ms each\n"), out.size() - 8);
 }
 
 }  // namespace
