@@ -17,9 +17,11 @@ extern "C" {
 #include <clap/ext/gui.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <thread>
 
 namespace kit::ui {
 namespace {
@@ -70,7 +72,11 @@ Window::Window(Plugin& plugin, double scale)
     lastValues_.assign(plugin.params().count(), std::numeric_limits<double>::quiet_NaN());
     rebuild();
 
-    world_ = puglNewWorld(PUGL_MODULE, 0);
+    // A busy X server may refuse a new connection for a moment (EAGAIN).
+    for (int attempt = 0; attempt < 5 && !world_; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        world_ = puglNewWorld(PUGL_MODULE, 0);
+    }
     if (!world_) return;
     puglSetClassName(world_, "KitEditor");
     puglView_ = puglNewView(world_);
@@ -207,32 +213,36 @@ void Window::rebuild() {
 
 void Window::tick() {
     if (!world_) return;
-    {
-        platform::HostContextGuard keep;
-        if (dropRegistration_) dropRegistration_->pump();
-        puglUpdate(world_, 0.0);
-    }
     ++tickCount_;
-    // The window system's focus-out never reaches the event function: poll.
-    const bool focused = realized_ && puglHasFocus(puglView_);
-    if (hadFocus_ && !focused) input_.focusLost();
-    hadFocus_ = focused;
     if (plugin_->viewGeneration() != viewGeneration_) {
         view_.reset(view_.size());
         rebuild();
         input_.dirty = true;
         layoutShots_ = 0;
     }
-    if (!realized_ || !puglGetVisible(puglView_)) return;
+    // Pending events first; Pugl then sends its update event, where the
+    // frame is decided and, when wanted, drawn within this same call.
+    platform::HostContextGuard keep;
+    if (dropRegistration_) dropRegistration_->pump();
+    ticking_ = true;
+    puglUpdate(world_, 0.0);
+    ticking_ = false;
+}
 
-    bool wanted =
-        input_.dirty || frameCaptureDir_ || (view_.animating() && tickCount_ % frameDivider_ == 0);
+bool Window::frameWanted() {
+    // The window system's focus-out never reaches the event function: poll.
+    const bool focused = puglHasFocus(puglView_);
+    if (hadFocus_ && !focused) input_.focusLost();
+    hadFocus_ = focused;
+
+    if (input_.dirty || frameCaptureDir_) return true;
+    if (view_.animating() && tickCount_ % frameDivider_ == 0) return true;
     const auto table = plugin_->params().table();
-    for (size_t i = 0; i < table.size() && !wanted; ++i) {
+    for (size_t i = 0; i < table.size(); ++i) {
         const double v = plugin_->value(table[i].id);
-        wanted = !(v == lastValues_[i]);  // NaN on either side differs
+        if (!(v == lastValues_[i])) return true;  // NaN on either side differs
     }
-    if (wanted) puglPostRedisplay(puglView_);
+    return false;
 }
 
 PuglStatus Window::dispatch(PuglView* view, const PuglEvent* event) {
@@ -247,6 +257,9 @@ PuglStatus Window::onEvent(const PuglEvent& e) {
             break;
         case PUGL_DESTROY:
             deleteContext();
+            break;
+        case PUGL_UPDATE:
+            if (ticking_ && realized_ && frameWanted()) puglPostRedisplay(puglView_);
             break;
         case PUGL_EXPOSE:
             drawFrame();

@@ -61,6 +61,7 @@ class Window final : public Editor, private InputHost {
     void rebuild();
     void createContext();
     void deleteContext();
+    bool frameWanted();
     void drawFrame();
     void takeSnapshots();
     void installFileDrop();
@@ -103,6 +104,7 @@ class Window final : public Editor, private InputHost {
     std::unique_ptr<FileDrop> dropRegistration_;
     unsigned tickCount_ = 0;
     bool hadFocus_ = false;
+    bool ticking_ = false;  // inside tick's event processing
     EditorInput input_;
 };
 

@@ -81,6 +81,7 @@ struct Editor {
     bool waitFor(const fs::path& file, int periodMs = 16) {
         for (int i = 0; i < 150 && !fs::exists(file); ++i) ticks(1, periodMs);
         ticks(1, periodMs);  // written whole by then
+        pinGlDriver();
         return fs::exists(file);
     }
 };
@@ -124,6 +125,7 @@ TEST(Embedding, FiftyCyclesKeepMemoryFlat) {
         ASSERT_TRUE(editor.create()) << cycle;
         ASSERT_TRUE(editor.embed(host)) << cycle;
         editor.ticks(3, 1);
+        pinGlDriver();
         editor.dorv->guiDestroy();
         ASSERT_TRUE(host.children().empty()) << cycle;
         if (cycle == 9) afterWarmUp = residentKb();

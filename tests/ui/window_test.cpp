@@ -53,6 +53,7 @@ void tick(Window& w, int n, bool realTime = true) {
 // Ticks until the window has drawn `frames` frames; false after 2 s.
 bool tickUntilFrames(Window& w, int frames) {
     for (int i = 0; i < 125 && w.frameNumber() < frames; ++i) tick(w, 1);
+    pinGlDriver();
     return w.frameNumber() >= frames;
 }
 
@@ -191,7 +192,7 @@ TEST(Window, AnIdleEditorDrawsNothing) {
 
 // Plays the drag source of an XDND drag with its own X connection.
 struct DragSource {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = openDisplay();
     ::Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
     Atom atom(const char* name) { return XInternAtom(display, name, False); }
     std::string uriList;

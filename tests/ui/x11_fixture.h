@@ -5,9 +5,31 @@
 // After gtest: Xlib defines None and Bool as macros.
 #include <X11/Xlib.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace uitest {
+
+// Mesa unloads its GL driver when the last display closes, and LeakSanitizer
+// can then no longer name the driver's own leftovers at exit (the suppressions
+// match by module). Keeping the loaded driver mapped keeps them attributable.
+inline void pinGlDriver() {
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("_dri.so") != std::string::npos || name.find("libgallium") != std::string::npos)
+                static_cast<std::vector<std::string>*>(out)->push_back(name);
+            return 0;
+        },
+        &names);
+    for (const std::string& name : names) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
 
 inline int& xErrors() {
     static int count = 0;
@@ -19,12 +41,21 @@ inline int countXError(Display*, XErrorEvent*) {
     return 0;
 }
 
+// A loaded X server may refuse a connection for a moment: try a few times.
+inline Display* openDisplay() {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (Display* d = XOpenDisplay(nullptr)) return d;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return nullptr;
+}
+
 struct HostWindow {
     Display* display = nullptr;
     ::Window window = 0;
 
     HostWindow(unsigned width = 1200, unsigned height = 900) {
-        display = XOpenDisplay(nullptr);
+        display = openDisplay();
         if (!display) {
             ADD_FAILURE() << "no X display (set DISPLAY or run under Xvfb)";
             return;
