@@ -36,6 +36,7 @@ struct TestPlugin : kit::Plugin {
     std::function<void(kit::ui::View&)> layout;
     kit::Size size = {400, 300};
     bool canResize = true;
+    uint32_t generation = 0;
 
     void prepare(double) override {}
     void processBlock(kit::ProcessBlock&) override {}
@@ -45,6 +46,7 @@ struct TestPlugin : kit::Plugin {
     }
     bool resizable() const override { return canResize; }
     kit::Size minimumEditorSize() const override { return {300, 200}; }
+    uint32_t viewGeneration() const override { return generation; }
 };
 
 }  // namespace uitest

@@ -190,6 +190,55 @@ TEST(Window, AnIdleEditorDrawsNothing) {
     EXPECT_EQ(xErrors(), 0);
 }
 
+TEST(Window, SnapshotMomentsOfAnAnimatedEditor) {
+    HostWindow host;
+    TestPlugin plugin;
+    int builds = 0;
+    plugin.layout = [&](kit::ui::View& view) {
+        ++builds;
+        view.add(std::make_unique<Animated>(kit::ui::Rect{0, 0, 50, 50}))->anim = true;
+    };
+    const fs::path dir = scratch("moments");
+    Env frames("KIT_SHOT_FRAMES", (dir / "frames").string());
+    Env shot("KIT_SHOT", (dir / "shot.png").string());
+    Env layout("KIT_SHOT_LAYOUT", (dir / "layout.png").string());
+    Env edit("KIT_SHOT_EDIT", (dir / "edit.png").string());
+    fs::create_directories(dir / "frames");
+    Window window(plugin, 1.0);
+    const clap_window parent = parentOf(host);
+    ASSERT_TRUE(window.setParent(&parent));
+    ASSERT_TRUE(tickUntilFrames(window, 74));
+    EXPECT_FALSE(fs::exists(dir / "shot.png"));
+    ASSERT_TRUE(tickUntilFrames(window, 75));
+    EXPECT_TRUE(fs::exists(dir / "shot.png"));  // the 75th frame
+    // Frame capture numbers every frame from 1 without gaps.
+    const int drawn = window.frameNumber();
+    for (int i = 1; i <= drawn; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%05d.png", i);
+        EXPECT_TRUE(fs::exists(dir / "frames" / name)) << name;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "frames"), fs::directory_iterator()),
+              drawn);
+
+    // A new view generation rebuilds the View and photographs the layout twice.
+    plugin.generation = 1;
+    tick(window, 1, false);
+    EXPECT_EQ(builds, 2);
+    ASSERT_TRUE(tickUntilFrames(window, window.frameNumber() + 1));
+    EXPECT_TRUE(fs::exists(dir / "layout.png"));
+    fs::remove(dir / "layout.png");
+    ASSERT_TRUE(tickUntilFrames(window, window.frameNumber() + 38));
+    EXPECT_TRUE(fs::exists(dir / "layout.png"));  // the 40th frame after the rebuild
+
+    // A running text entry is photographed on its second frame.
+    window.view().edit(window.view().widgets()[0].get());
+    ASSERT_TRUE(tickUntilFrames(window, window.frameNumber() + 1));
+    EXPECT_FALSE(fs::exists(dir / "edit.png"));
+    ASSERT_TRUE(tickUntilFrames(window, window.frameNumber() + 1));
+    EXPECT_TRUE(fs::exists(dir / "edit.png"));
+}
+
 // Plays the drag source of an XDND drag with its own X connection.
 struct DragSource {
     Display* display = openDisplay();
