@@ -100,7 +100,8 @@ TEST(Embedding, CreateEmbedDrawAndDestroyLeaveNothingBehind) {
     ASSERT_TRUE(editor.embed(host));
     EXPECT_EQ(glXGetCurrentContext(), nullptr);  // none of the editor's left current
     // Visible at once, without a show call; ticks at 30 Hz are enough.
-    EXPECT_EQ(host.children().size(), 1u);
+    ASSERT_EQ(host.children().size(), 1u);
+    EXPECT_TRUE(host.childMapped(host.children()[0]));
     ASSERT_TRUE(editor.waitFor(dir / "frame-00001.png", 33));
     const Image shot = readPng((dir / "frame-00001.png").string());
     EXPECT_EQ(shot.width, 1000);

@@ -52,6 +52,9 @@ inline Display* openDisplay() {
     return nullptr;
 }
 
+// The parent window stays unmapped: tests run side by side on one X screen,
+// and a window that another test's window covers counts as hidden (no frames).
+// The editor inside it is mapped but unviewable, and draws as usual.
 struct HostWindow {
     Display* display = nullptr;
     ::Window window = 0;
@@ -65,13 +68,17 @@ struct HostWindow {
         XSetErrorHandler(countXError);
         window =
             XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, 0, 0);
-        XMapWindow(display, window);
         XSync(display, False);
     }
     ~HostWindow() {
         if (!display) return;
         XDestroyWindow(display, window);
         XCloseDisplay(display);
+    }
+    // The editor window mapped itself (unviewable only because we are unmapped).
+    bool childMapped(::Window child) const {
+        XWindowAttributes a;
+        return XGetWindowAttributes(display, child, &a) && a.map_state != IsUnmapped;
     }
     std::vector<::Window> children() const {
         ::Window root = 0, parent = 0, *list = nullptr;
