@@ -88,7 +88,9 @@ std::string flagText(uint32_t flags, const FlagName (&names)[N]) {
     return text.empty() ? "none" : text;
 }
 
-const char* orNone(const char* s) { return s && *s ? s : "(none)"; }
+const char* orNone(const char* s) {
+    return s && *s ? s : "(none)";
+}
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "clap-info: error: %s\n", message.c_str());
@@ -99,8 +101,8 @@ void printDescriptor(const clap_plugin_descriptor& d) {
     std::printf("  name: %s\n", orNone(d.name));
     std::printf("  vendor: %s\n", orNone(d.vendor));
     std::printf("  version: %s\n", orNone(d.version));
-    std::printf("  descriptor CLAP version: %u.%u.%u\n", d.clap_version.major,
-                d.clap_version.minor, d.clap_version.revision);
+    std::printf("  descriptor CLAP version: %u.%u.%u\n", d.clap_version.major, d.clap_version.minor,
+                d.clap_version.revision);
     std::printf("  url: %s\n", orNone(d.url));
     std::printf("  manual: %s\n", orNone(d.manual_url));
     std::printf("  support: %s\n", orNone(d.support_url));
@@ -122,9 +124,8 @@ void printParams(const Instance& instance) {
         const auto text = instance.valueToText(info->id, info->default_value);
         std::printf("    [%u] id %u \"%s\"", i, info->id, info->name);
         if (info->module[0]) std::printf(" module \"%s\"", info->module);
-        std::printf(" range [%g, %g] default %g (%s) flags %s\n", info->min_value,
-                    info->max_value, info->default_value,
-                    text ? ("\"" + *text + "\"").c_str() : "no text",
+        std::printf(" range [%g, %g] default %g (%s) flags %s\n", info->min_value, info->max_value,
+                    info->default_value, text ? ("\"" + *text + "\"").c_str() : "no text",
                     flagText(info->flags, kParamFlags).c_str());
     }
 }
@@ -138,8 +139,8 @@ void printAudioPorts(const Instance& instance, bool isInput) {
             std::printf("    [%u] (get failed)\n", i);
             continue;
         }
-        std::printf("    [%u] id %u \"%s\" %u channels, type %s, flags %s", i, info->id,
-                    info->name, info->channel_count, orNone(info->port_type),
+        std::printf("    [%u] id %u \"%s\" %u channels, type %s, flags %s", i, info->id, info->name,
+                    info->channel_count, orNone(info->port_type),
                     flagText(info->flags, kAudioPortFlags).c_str());
         if (info->in_place_pair != CLAP_INVALID_ID) {
             std::printf(", in-place with %u", info->in_place_pair);
@@ -155,8 +156,8 @@ void printNotePorts(const Instance& instance, bool isInput) {
     for (uint32_t i = 0; i < count; ++i) {
         const auto info = instance.notePortInfo(i, isInput);
         if (!info) continue;
-        std::printf("    [%u] id %u \"%s\" dialects 0x%x preferred 0x%x\n", i, info->id,
-                    info->name, info->supported_dialects, info->preferred_dialect);
+        std::printf("    [%u] id %u \"%s\" dialects 0x%x preferred 0x%x\n", i, info->id, info->name,
+                    info->supported_dialects, info->preferred_dialect);
     }
 }
 

@@ -1,13 +1,19 @@
 // The XDND target of the editor's X window (Pugl has none). Drag messages for
-// the window are taken out of the queue before Pugl dispatches its events;
-// the dragged text/uri-list is fetched at the first position message.
+// the window are set aside as Xlib reads them from the connection, so Pugl's
+// event loop never sees (and drops) them; pump() then answers them. The
+// dragged text/uri-list is fetched at the first position message.
 #include "kit/ui/file_drop.h"
+
+#include <algorithm>
+#include <deque>
+#include <string>
+#include <vector>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-
-#include <string>
-#include <vector>
+#include <X11/Xlibint.h>  // wire-to-event hooks; defines min and max
+#undef min
+#undef max
 
 namespace kit::ui {
 namespace {
@@ -43,9 +49,10 @@ class XdndTarget final : public FileDrop {
     }
 
     void pump() override {
-        XEvent event;
-        while (
-            XCheckIfEvent(display_, &event, &XdndTarget::ours, reinterpret_cast<XPointer>(this))) {
+        XEventsQueued(display_, QueuedAfterReading);  // lets the hook see what arrived
+        while (!pending_.empty()) {
+            const XEvent event = pending_.front();
+            pending_.pop_front();
             if (event.type == SelectionNotify)
                 dataArrived(event.xselection);
             else
@@ -53,15 +60,20 @@ class XdndTarget final : public FileDrop {
         }
     }
 
+    // Called by Xlib with the display locked: no Xlib calls here.
+    bool setAside(const XEvent& e) {
+        if (!ours(e)) return false;
+        pending_.push_back(e);
+        return true;
+    }
+
   private:
-    static Bool ours(Display*, XEvent* e, XPointer self) {
-        const auto* t = reinterpret_cast<const XdndTarget*>(self);
-        if (e->type == SelectionNotify)
-            return e->xselection.requestor == t->window_ &&
-                   e->xselection.selection == t->selection_;
-        if (e->type != ClientMessage || e->xclient.window != t->window_) return False;
-        const Atom type = e->xclient.message_type;
-        return type == t->enter_ || type == t->position_ || type == t->leave_ || type == t->drop_;
+    bool ours(const XEvent& e) const {
+        if (e.type == SelectionNotify)
+            return e.xselection.requestor == window_ && e.xselection.selection == selection_;
+        if (e.type != ClientMessage || e.xclient.window != window_) return false;
+        const Atom type = e.xclient.message_type;
+        return type == enter_ || type == position_ || type == leave_ || type == drop_;
     }
 
     void message(const XClientMessageEvent& m) {
@@ -190,10 +202,67 @@ class XdndTarget final : public FileDrop {
     FileDropCallbacks callbacks_;
     Atom aware_, enter_, position_, status_, leave_, drop_, finished_, selection_, typeList_,
         actionCopy_, uriList_, property_;
+    std::deque<XEvent> pending_;
     ::Window source_ = 0;
     bool offersUris_ = false, requested_ = false, fetched_ = false, dropPending_ = false;
     double x_ = 0, y_ = 0;
     std::vector<std::string> paths_;
+};
+
+// Xlib's wire-to-event hooks are per connection and take no context: the
+// targets are found by display (each editor window has a connection of its own).
+using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
+
+struct Hook {
+    Display* display;
+    XdndTarget* target;
+    WireToEvent previousClientMessage;
+    WireToEvent previousSelectionNotify;
+};
+
+std::vector<Hook>& hooks() {
+    static std::vector<Hook> list;
+    return list;
+}
+
+Bool convert(Display* display, XEvent* out, xEvent* wire) {
+    for (const Hook& h : hooks()) {
+        if (h.display != display) continue;
+        const int type = wire->u.u.type & 0x7F;
+        const WireToEvent previous =
+            type == ClientMessage ? h.previousClientMessage : h.previousSelectionNotify;
+        if (!previous(display, out, wire)) return False;
+        return h.target->setAside(*out) ? False : True;
+    }
+    return False;
+}
+
+class HookedTarget final : public FileDrop {
+  public:
+    HookedTarget(Display* display, ::Window window, FileDropCallbacks callbacks)
+        : display_(display), target_(display, window, std::move(callbacks)) {
+        Hook hook = {display_, &target_, nullptr, nullptr};
+        hook.previousClientMessage = XESetWireToEvent(display_, ClientMessage, convert);
+        hook.previousSelectionNotify = XESetWireToEvent(display_, SelectionNotify, convert);
+        hooks().push_back(hook);
+    }
+
+    ~HookedTarget() override {
+        auto& list = hooks();
+        const auto it = std::find_if(list.begin(), list.end(),
+                                     [&](const Hook& h) { return h.target == &target_; });
+        if (it != list.end()) {
+            XESetWireToEvent(display_, ClientMessage, it->previousClientMessage);
+            XESetWireToEvent(display_, SelectionNotify, it->previousSelectionNotify);
+            list.erase(it);
+        }
+    }
+
+    void pump() override { target_.pump(); }
+
+  private:
+    Display* display_;
+    XdndTarget target_;
 };
 
 }  // namespace
@@ -202,7 +271,7 @@ std::unique_ptr<FileDrop> acceptFileDrops(PuglView* view, FileDropCallbacks call
     auto* display = static_cast<Display*>(puglGetNativeWorld(puglGetWorld(view)));
     const auto window = static_cast<::Window>(puglGetNativeView(view));
     if (!display || !window) return nullptr;
-    return std::make_unique<XdndTarget>(display, window, std::move(callbacks));
+    return std::make_unique<HookedTarget>(display, window, std::move(callbacks));
 }
 
 }  // namespace kit::ui

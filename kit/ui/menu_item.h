@@ -1,21 +1,11 @@
-// One row of a popup menu, as the plug-in's parameter menu builds it.
+// The editor's menu rows are the core's menu items (the core builds them,
+// the popup menu draws them).
 #pragma once
 
-#include <functional>
-#include <string>
-#include <vector>
+#include "kit/menu_item.h"
 
 namespace kit::ui {
 
-struct MenuItem {
-    enum class Kind { Entry = 0, Check = 1, Separator = 2, Title = 3, Submenu = 4 };
-
-    Kind kind = Kind::Entry;
-    std::string label;
-    bool enabled = true;
-    bool checked = false;
-    std::function<void()> action;
-    std::vector<MenuItem> children;
-};
+using MenuItem = kit::MenuItem;
 
 }  // namespace kit::ui

@@ -21,9 +21,14 @@ float rowHeight(const MenuItem& item) {
     }
 }
 
+// A ticked entry shows a lamp; a host's unticked check entry reaches the
+// editor as a plain entry.
+bool isCheck(const MenuItem& item) {
+    return item.kind == Kind::Entry && item.checked;
+}
+
 bool hasCheckRows(const std::vector<MenuItem>& items) {
-    return std::any_of(items.begin(), items.end(),
-                       [](const MenuItem& i) { return i.kind == Kind::Check; });
+    return std::any_of(items.begin(), items.end(), isCheck);
 }
 
 }  // namespace
@@ -99,7 +104,7 @@ bool PopupMenu::click(Point pos) {
     if (p < 0) return true;
     if (row < 0) return false;
     const MenuItem& item = (*panels_[p].items)[row];
-    if (!item.enabled || (item.kind != Kind::Entry && item.kind != Kind::Check)) return false;
+    if (!item.enabled || item.kind != Kind::Entry) return false;
     if (item.action) item.action();
     return true;
 }
@@ -150,8 +155,7 @@ void PopupMenu::draw(NVGcontext* vg) const {
                                                : rgb(colour::primaryText);
             drawText(vg, textX, middle, item.label, "mono", 12.0f, ink,
                      NVG_ALIGN_LEFT | NVG_ALIGN_MIDDLE);
-            if (item.kind == Kind::Check)
-                drawLamp(vg, {r.x + 20.0f, middle}, item.checked && item.enabled);
+            if (isCheck(item)) drawLamp(vg, {r.x + 20.0f, middle}, item.checked && item.enabled);
             if (item.kind == Kind::Submenu) {
                 nvgBeginPath(vg);
                 nvgMoveTo(vg, row.right() - 14.0f, middle - 4.0f);

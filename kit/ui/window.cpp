@@ -443,18 +443,29 @@ void Window::requestPaste() {
     puglPaste(puglView_);
 }
 
-// ---- the plug-in's change history and editor settings -----------------------
-// Each is one call into kit::Plugin; they stay inert until the plug-in offers
-// its history and settings operations.
-void Window::beginChange() {}
-void Window::endChange() {}
-void Window::finishChange() {}
-void Window::undo() {}
-void Window::redo() {}
-std::vector<MenuItem> Window::paramMenu(uint32_t) {
-    return {};
+// ---- the plug-in's change history, menus and editor settings ----------------
+void Window::beginChange() {
+    plugin_->beginChange();
 }
-void Window::storeUserSize(double, double) {}
+void Window::endChange() {
+    plugin_->endChange();
+}
+void Window::finishChange() {
+    plugin_->finishChange();
+}
+void Window::undo() {
+    plugin_->undo();
+}
+void Window::redo() {
+    plugin_->redo();
+}
+std::vector<MenuItem> Window::paramMenu(uint32_t id) {
+    return plugin_->paramMenu(id);
+}
+void Window::storeUserSize(double width, double height) {
+    plugin_->setUserSize(static_cast<float>(width), static_cast<float>(height));
+}
+// Whether the preset browser is open; it comes with the preset widgets.
 bool Window::browserOpen() const {
     return false;
 }

@@ -115,6 +115,10 @@ TEST(Window, SizeNegotiation) {
         EXPECT_EQ(w, 500u);
         EXPECT_EQ(h, 350u);
     }
+    // The accepted size is the user's size in the plug-in's state.
+    EXPECT_FLOAT_EQ(plugin.userSize().width, 500);
+    EXPECT_FLOAT_EQ(plugin.userSize().height, 350);
+    plugin.setUserSize(0, 0);
     plugin.canResize = false;
     Window fixed(plugin, 1.0);
     uint32_t w = 999, h = 999;
@@ -418,7 +422,6 @@ TEST(Window, HelpAndMenuSnapshotsShowOverlayAndPanels) {
     items[2].kind = kit::ui::MenuItem::Kind::Submenu;
     items[2].label = "Host";
     items[2].children.resize(1);
-    items[2].children[0].kind = kit::ui::MenuItem::Kind::Check;
     items[2].children[0].label = "Learn";
     items[2].children[0].checked = true;
     window.view().openMenu(std::move(items), {300, 150});

@@ -42,7 +42,8 @@ void InputEventList::addRaw(clap_event_header header, std::span<const std::byte>
     if (header.size == 0) header.size = static_cast<uint32_t>(sizeof(header) + payload.size());
     std::vector<std::byte> bytes(sizeof(header) + payload.size());
     std::memcpy(bytes.data(), &header, sizeof(header));
-    if (!payload.empty()) std::memcpy(bytes.data() + sizeof(header), payload.data(), payload.size());
+    if (!payload.empty())
+        std::memcpy(bytes.data() + sizeof(header), payload.data(), payload.size());
     store_.add(bytes);
 }
 

@@ -18,7 +18,7 @@
 namespace kithost {
 
 class InputEventList {
-public:
+  public:
     InputEventList();
     InputEventList(const InputEventList& other);
     InputEventList& operator=(const InputEventList& other);
@@ -53,7 +53,7 @@ public:
     void clear() { store_.clear(); }
     void sortByTime() { store_.sortByTime(); }
 
-private:
+  private:
     static uint32_t sizeOf(const clap_input_events* list);
     static const clap_event_header* getAt(const clap_input_events* list, uint32_t index);
 
@@ -62,7 +62,7 @@ private:
 };
 
 class OutputEventList {
-public:
+  public:
     OutputEventList();
     OutputEventList(const OutputEventList&) = delete;
     OutputEventList& operator=(const OutputEventList&) = delete;
@@ -101,7 +101,7 @@ public:
     std::vector<clap_event_note> noteEnds() const;
     std::vector<clap_event_midi> midis() const;
 
-private:
+  private:
     static bool tryPush(const clap_output_events* list, const clap_event_header* event);
 
     clap_output_events list_;

@@ -13,7 +13,7 @@
 namespace kithost {
 
 class EventStore {
-public:
+  public:
     // Copies `bytes`; the stored block is zero-padded up to the size its
     // header claims, so a reader that trusts header.size stays in bounds.
     void add(std::span<const std::byte> bytes);
@@ -28,7 +28,7 @@ public:
     // Reorders by header.time; events at the same time keep their order.
     void sortByTime();
 
-private:
+  private:
     std::vector<uint64_t> words_;
     std::vector<size_t> offsets_;  // in words
 };

@@ -17,21 +17,31 @@ namespace {
 
 constexpr char kName[] = "kit-host";
 constexpr char kVendor[] = "Tolvo";
-constexpr char kUrl[] = "https://tolvo.com";
+constexpr char kUrl[] = "https://tolvo.audio";
 constexpr char kVersion[] = "1.0.0";
 
-uint32_t bit(HostExtension extension) { return 1u << static_cast<uint32_t>(extension); }
+uint32_t bit(HostExtension extension) {
+    return 1u << static_cast<uint32_t>(extension);
+}
 
 const char* severityName(int32_t severity) {
     switch (severity) {
-        case KIT_CLAP_LOG_DEBUG: return "debug";
-        case KIT_CLAP_LOG_INFO: return "info";
-        case KIT_CLAP_LOG_WARNING: return "warning";
-        case KIT_CLAP_LOG_ERROR: return "error";
-        case KIT_CLAP_LOG_FATAL: return "fatal";
-        case KIT_CLAP_LOG_HOST_MISBEHAVING: return "host misbehaving";
-        case KIT_CLAP_LOG_PLUGIN_MISBEHAVING: return "plug-in misbehaving";
-        default: return "unknown severity";
+        case KIT_CLAP_LOG_DEBUG:
+            return "debug";
+        case KIT_CLAP_LOG_INFO:
+            return "info";
+        case KIT_CLAP_LOG_WARNING:
+            return "warning";
+        case KIT_CLAP_LOG_ERROR:
+            return "error";
+        case KIT_CLAP_LOG_FATAL:
+            return "fatal";
+        case KIT_CLAP_LOG_HOST_MISBEHAVING:
+            return "host misbehaving";
+        case KIT_CLAP_LOG_PLUGIN_MISBEHAVING:
+            return "plug-in misbehaving";
+        default:
+            return "unknown severity";
     }
 }
 
@@ -44,14 +54,22 @@ std::optional<MenuTarget> targetOf(const kit_clap_context_menu_target* target) {
 
 const char* extensionId(HostExtension extension) {
     switch (extension) {
-        case HostExtension::Params: return CLAP_EXT_PARAMS;
-        case HostExtension::Latency: return CLAP_EXT_LATENCY;
-        case HostExtension::Gui: return CLAP_EXT_GUI;
-        case HostExtension::TimerSupport: return CLAP_EXT_TIMER_SUPPORT;
-        case HostExtension::State: return CLAP_EXT_STATE;
-        case HostExtension::Log: return KIT_CLAP_EXT_LOG;
-        case HostExtension::ThreadCheck: return CLAP_EXT_THREAD_CHECK;
-        case HostExtension::ContextMenu: return KIT_CLAP_EXT_CONTEXT_MENU;
+        case HostExtension::Params:
+            return CLAP_EXT_PARAMS;
+        case HostExtension::Latency:
+            return CLAP_EXT_LATENCY;
+        case HostExtension::Gui:
+            return CLAP_EXT_GUI;
+        case HostExtension::TimerSupport:
+            return CLAP_EXT_TIMER_SUPPORT;
+        case HostExtension::State:
+            return CLAP_EXT_STATE;
+        case HostExtension::Log:
+            return KIT_CLAP_EXT_LOG;
+        case HostExtension::ThreadCheck:
+            return CLAP_EXT_THREAD_CHECK;
+        case HostExtension::ContextMenu:
+            return KIT_CLAP_EXT_CONTEXT_MENU;
     }
     return "";
 }
@@ -95,17 +113,25 @@ struct Host::Callbacks {
         static const clap_host_state state{&markDirty};
         static const kit_clap_host_log log{&logMessage};
         static const clap_host_thread_check threads{&isMainThread, &isAudioThread};
-        static const kit_clap_host_context_menu menu{&menuPopulate, &menuPerform,
-                                                     &menuCanPopup, &menuPopup};
+        static const kit_clap_host_context_menu menu{&menuPopulate, &menuPerform, &menuCanPopup,
+                                                     &menuPopup};
         switch (extension) {
-            case HostExtension::Params: return &params;
-            case HostExtension::Latency: return &latency;
-            case HostExtension::Gui: return &gui;
-            case HostExtension::TimerSupport: return &timers;
-            case HostExtension::State: return &state;
-            case HostExtension::Log: return &log;
-            case HostExtension::ThreadCheck: return &threads;
-            case HostExtension::ContextMenu: return &menu;
+            case HostExtension::Params:
+                return &params;
+            case HostExtension::Latency:
+                return &latency;
+            case HostExtension::Gui:
+                return &gui;
+            case HostExtension::TimerSupport:
+                return &timers;
+            case HostExtension::State:
+                return &state;
+            case HostExtension::Log:
+                return &log;
+            case HostExtension::ThreadCheck:
+                return &threads;
+            case HostExtension::ContextMenu:
+                return &menu;
         }
         return nullptr;
     }
@@ -230,8 +256,7 @@ struct Host::Callbacks {
     }
 
     // ---- clap.log ----------------------------------------------------------
-    static void logMessage(const clap_host* host, kit_clap_log_severity severity,
-                           const char* msg) {
+    static void logMessage(const clap_host* host, kit_clap_log_severity severity, const char* msg) {
         Host* h = get(host);
         if (!h) return;
         const char* text = msg ? msg : "";
@@ -262,8 +287,7 @@ struct Host::Callbacks {
         }
         std::lock_guard guard(h->lock_);
         h->calls_.menuPopulates.push_back(targetOf(target));
-        h->calls_.menuItemsAdded.insert(h->calls_.menuItemsAdded.end(), added.begin(),
-                                        added.end());
+        h->calls_.menuItemsAdded.insert(h->calls_.menuItemsAdded.end(), added.begin(), added.end());
         return h->answers_.menuPopulate;
     }
     static bool menuPerform(const clap_host* host, const kit_clap_context_menu_target* target,
@@ -321,7 +345,9 @@ void Host::enable(HostExtension extension, bool on) {
     }
 }
 
-bool Host::offers(HostExtension extension) const { return (offered_ & bit(extension)) != 0; }
+bool Host::offers(HostExtension extension) const {
+    return (offered_ & bit(extension)) != 0;
+}
 
 void Host::clearCalls() {
     std::lock_guard guard(lock_);
@@ -344,11 +370,15 @@ bool Host::isMainThread() const {
     return self == mainThread_.load() && self != audioThread_.load();
 }
 
-bool Host::isAudioThread() const { return std::this_thread::get_id() == audioThread_.load(); }
+bool Host::isAudioThread() const {
+    return std::this_thread::get_id() == audioThread_.load();
+}
 
 Host::AudioThreadScope::AudioThreadScope(Host& host)
     : host_(host), previous_(host.audioThread_.exchange(std::this_thread::get_id())) {}
 
-Host::AudioThreadScope::~AudioThreadScope() { host_.audioThread_ = previous_; }
+Host::AudioThreadScope::~AudioThreadScope() {
+    host_.audioThread_ = previous_;
+}
 
 }  // namespace kithost

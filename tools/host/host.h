@@ -38,8 +38,8 @@ enum class HostExtension : uint8_t {
     ContextMenu,
 };
 inline constexpr HostExtension kHostExtensions[] = {
-    HostExtension::Params, HostExtension::Latency,     HostExtension::Gui,
-    HostExtension::TimerSupport, HostExtension::State, HostExtension::Log,
+    HostExtension::Params,       HostExtension::Latency,     HostExtension::Gui,
+    HostExtension::TimerSupport, HostExtension::State,       HostExtension::Log,
     HostExtension::ThreadCheck,  HostExtension::ContextMenu,
 };
 const char* extensionId(HostExtension extension);
@@ -62,7 +62,7 @@ struct HostAnswers {
 };
 
 class Host {
-public:
+  public:
     Host();
     ~Host();
     Host(const Host&) = delete;
@@ -95,18 +95,18 @@ public:
     void adoptMainThread() { mainThread_ = std::this_thread::get_id(); }
 
     class AudioThreadScope {
-    public:
+      public:
         explicit AudioThreadScope(Host& host);
         ~AudioThreadScope();
         AudioThreadScope(const AudioThreadScope&) = delete;
         AudioThreadScope& operator=(const AudioThreadScope&) = delete;
 
-    private:
+      private:
         Host& host_;
         std::thread::id previous_;
     };
 
-private:
+  private:
     friend class Instance;
     struct Callbacks;
 
@@ -118,7 +118,7 @@ private:
     std::atomic<uint32_t> offered_{0};  // bit per HostExtension
     HostAnswers answers_;
     HostCalls calls_;
-    mutable std::mutex lock_;  // guards the lists in calls_ and timers_
+    mutable std::mutex lock_;             // guards the lists in calls_ and timers_
     std::map<clap_id, uint32_t> timers_;  // active timer id -> period
     clap_id nextTimerId_ = 1;
     std::atomic<bool> restartPending_{false};

@@ -73,7 +73,7 @@ struct HostCalls {
     // clap.latency
     std::atomic<uint32_t> latencyChanged{0};
     // clap.timer-support
-    std::vector<Timer> timers;               // every registration, in order
+    std::vector<Timer> timers;                // every registration, in order
     std::vector<clap_id> unregisteredTimers;  // every unregister call's id, known or not
     // clap.gui
     std::atomic<uint32_t> resizeHintsChanged{0};

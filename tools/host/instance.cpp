@@ -225,7 +225,9 @@ void Instance::onMainThread() {
 
 // ---- params -----------------------------------------------------------------
 
-uint32_t Instance::paramCount() const { return paramsExt_ ? paramsExt_->count(plugin_) : 0; }
+uint32_t Instance::paramCount() const {
+    return paramsExt_ ? paramsExt_->count(plugin_) : 0;
+}
 
 std::optional<clap_param_info> Instance::paramInfo(uint32_t index) const {
     if (!paramsExt_) return std::nullopt;

@@ -53,15 +53,15 @@ struct ProcessCall {
     uint32_t frames = 0;
     std::span<const AudioBus> inputs;
     std::span<const AudioBus> outputs;
-    const InputEventList* inEvents = nullptr;  // null: an empty list
-    OutputEventList* outEvents = nullptr;      // null: pushes accepted and dropped
+    const InputEventList* inEvents = nullptr;         // null: an empty list
+    OutputEventList* outEvents = nullptr;             // null: pushes accepted and dropped
     const clap_event_transport* transport = nullptr;  // null: free-running
     // Null: frames processed since activate.
     std::optional<int64_t> steadyTime;
 };
 
 class Instance {
-public:
+  public:
     // Creates plug-in `pluginId` with `host`. Null, with one line in *error,
     // when the id is unknown, the host serves another instance, or the factory
     // fails. `library` and `host` must outlive the instance.
@@ -170,7 +170,7 @@ public:
     std::optional<std::vector<MenuItem>> contextMenu(std::optional<MenuTarget> target = {}) const;
     bool performMenuAction(std::optional<MenuTarget> target, clap_id action);
 
-private:
+  private:
     Instance(const PluginLibrary& library, Host& host, const clap_plugin* plugin);
     void findExtensions();
 

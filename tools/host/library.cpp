@@ -72,7 +72,9 @@ const void* PluginLibrary::findFactory(const char* id) const {
     return id ? entry_->get_factory(id) : nullptr;
 }
 
-uint32_t PluginLibrary::pluginCount() const { return factory_->get_plugin_count(factory_); }
+uint32_t PluginLibrary::pluginCount() const {
+    return factory_->get_plugin_count(factory_);
+}
 
 const clap_plugin_descriptor* PluginLibrary::descriptor(uint32_t index) const {
     if (index >= pluginCount()) return nullptr;

@@ -15,7 +15,7 @@
 namespace kithost {
 
 class PluginLibrary {
-public:
+  public:
     // Null, with one line in *error, when the file cannot be loaded, has no
     // usable clap_entry, speaks an incompatible CLAP version, refuses init or
     // offers no plug-in factory.
@@ -38,7 +38,7 @@ public:
     const clap_plugin_descriptor* descriptor(uint32_t index) const;
     const clap_plugin_descriptor* descriptorById(std::string_view pluginId) const;
 
-private:
+  private:
     PluginLibrary(std::string path, void* handle, const clap_plugin_entry* entry,
                   const clap_plugin_factory* factory);
 

@@ -28,7 +28,7 @@ struct StreamFault {
 };
 
 class MemoryOutStream {
-public:
+  public:
     explicit MemoryOutStream(uint64_t maxChunk = kUnlimited);
     MemoryOutStream(const MemoryOutStream&) = delete;
     MemoryOutStream& operator=(const MemoryOutStream&) = delete;
@@ -46,7 +46,7 @@ public:
     uint32_t calls() const { return calls_; }
     void clear();
 
-private:
+  private:
     static int64_t write(const clap_ostream* stream, const void* buffer, uint64_t size);
 
     clap_ostream stream_;
@@ -57,7 +57,7 @@ private:
 };
 
 class MemoryInStream {
-public:
+  public:
     explicit MemoryInStream(std::span<const uint8_t> bytes, uint64_t maxChunk = kUnlimited);
     explicit MemoryInStream(std::string_view text, uint64_t maxChunk = kUnlimited);
     MemoryInStream(const MemoryInStream&) = delete;
@@ -76,7 +76,7 @@ public:
     uint32_t calls() const { return calls_; }
     void rewind() { position_ = 0; }
 
-private:
+  private:
     static int64_t read(const clap_istream* stream, void* buffer, uint64_t size);
 
     clap_istream stream_;

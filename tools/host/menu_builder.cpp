@@ -3,7 +3,9 @@
 namespace kithost {
 namespace {
 
-std::string text(const char* s) { return s ? s : ""; }
+std::string text(const char* s) {
+    return s ? s : "";
+}
 
 }  // namespace
 

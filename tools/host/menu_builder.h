@@ -12,7 +12,7 @@
 namespace kithost {
 
 class MenuBuilder {
-public:
+  public:
     MenuBuilder();
     MenuBuilder(const MenuBuilder&) = delete;
     MenuBuilder& operator=(const MenuBuilder&) = delete;
@@ -27,7 +27,7 @@ public:
     uint32_t refusals() const { return refusals_; }
     void clear();
 
-private:
+  private:
     static bool addItem(const kit_clap_context_menu_builder* builder,
                         kit_clap_context_menu_item_kind_t kind, const void* data);
     static bool supports(const kit_clap_context_menu_builder* builder,

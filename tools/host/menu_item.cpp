@@ -10,13 +10,17 @@ MenuItem MenuItem::checkEntry(std::string label, clap_id action, bool checked, b
     return {KIT_CLAP_CONTEXT_MENU_ITEM_CHECK_ENTRY, std::move(label), enabled, checked, action};
 }
 
-MenuItem MenuItem::separator() { return {KIT_CLAP_CONTEXT_MENU_ITEM_SEPARATOR, {}, true}; }
+MenuItem MenuItem::separator() {
+    return {KIT_CLAP_CONTEXT_MENU_ITEM_SEPARATOR, {}, true};
+}
 
 MenuItem MenuItem::beginSubmenu(std::string label, bool enabled) {
     return {KIT_CLAP_CONTEXT_MENU_ITEM_BEGIN_SUBMENU, std::move(label), enabled};
 }
 
-MenuItem MenuItem::endSubmenu() { return {KIT_CLAP_CONTEXT_MENU_ITEM_END_SUBMENU, {}, true}; }
+MenuItem MenuItem::endSubmenu() {
+    return {KIT_CLAP_CONTEXT_MENU_ITEM_END_SUBMENU, {}, true};
+}
 
 MenuItem MenuItem::title(std::string label, bool enabled) {
     return {KIT_CLAP_CONTEXT_MENU_ITEM_TITLE, std::move(label), enabled};
