@@ -10,6 +10,7 @@
 #include <clap/ext/gui.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -158,6 +159,53 @@ TEST(Embedding, HostSizesBelowTheMinimumAreRefusedWithTheAdjustedSize) {
     const Image shot = readPng((dir / "resized.png").string());
     EXPECT_EQ(shot.width, 1200);
     EXPECT_EQ(shot.height, 700);
+}
+
+// The saved state with its zoom line set to z.
+std::vector<uint8_t> stateWithZoom(const dorvtest::Dorv& dorv, double z) {
+    const auto saved = dorv->saveState();
+    std::string text = saved ? std::string(saved->begin(), saved->end()) : "";
+    const size_t at = text.find("\nui.zoom=");
+    if (at == std::string::npos) return {};
+    const size_t end = text.find('\n', at + 1);
+    text.replace(at, end - at, "\nui.zoom=" + std::to_string(z));
+    return {text.begin(), text.end()};
+}
+
+TEST(Embedding, ZoomFromTheStateGivesEditorsOfThePixelSize) {
+    HostWindow host;
+    for (double zoom : {0.5, 1.0, 1.5, 2.0, 3.0}) {
+        const fs::path dir = scratch("zoom");
+        Env frames("KIT_SHOT_FRAMES", dir.string());
+        Editor editor;
+        ASSERT_TRUE(editor.dorv->loadState(stateWithZoom(editor.dorv, zoom))) << zoom;
+        ASSERT_TRUE(editor.create());
+        const auto expected = std::pair<uint32_t, uint32_t>{uint32_t(std::lround(1000 * zoom)),
+                                                            uint32_t(std::lround(600 * zoom))};
+        EXPECT_EQ(editor.size(), expected) << zoom;
+        ASSERT_TRUE(editor.embed(host));
+        ASSERT_TRUE(editor.waitFor(dir / "frame-00001.png")) << zoom;
+        const Image shot = readPng((dir / "frame-00001.png").string());
+        EXPECT_EQ(shot.width, int(expected.first)) << zoom;
+        EXPECT_EQ(shot.height, int(expected.second)) << zoom;
+    }
+}
+
+TEST(Embedding, ZoomChangedWhileOpenAsksTheHostForTheNewSize) {
+    HostWindow host;
+    Editor editor;
+    ASSERT_TRUE(editor.create());
+    ASSERT_TRUE(editor.embed(host));
+    editor.ticks(2);
+    // Asked even though this host never called can_resize.
+    ASSERT_TRUE(editor.dorv->loadState(stateWithZoom(editor.dorv, 2.0)));
+    const auto& requests = editor.dorv.host.calls().resizeRequests;
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().width, 2000u);
+    EXPECT_EQ(requests.back().height, 1200u);
+    EXPECT_EQ(editor.size(), (std::pair<uint32_t, uint32_t>{2000, 1200}));
+    editor.ticks(3);
+    EXPECT_EQ(xErrors(), 0);
 }
 
 TEST(Embedding, MarkExportAndStatisticsLine) {
