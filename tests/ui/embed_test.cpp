@@ -65,7 +65,9 @@ struct Editor {
     bool embed(const HostWindow& host) {
         clap_window w = {CLAP_WINDOW_API_X11, {}};
         w.x11 = host.window;
-        return gui->set_parent(plugin(), &w);
+        const bool embedded = gui->set_parent(plugin(), &w);
+        pinGlDriver();
+        return embedded;
     }
     std::pair<uint32_t, uint32_t> size() const {
         uint32_t w = 0, h = 0;
@@ -82,7 +84,6 @@ struct Editor {
     bool waitFor(const fs::path& file, int periodMs = 16) {
         for (int i = 0; i < 150 && !fs::exists(file); ++i) ticks(1, periodMs);
         ticks(1, periodMs);  // written whole by then
-        pinGlDriver();
         return fs::exists(file);
     }
 };
@@ -127,7 +128,6 @@ TEST(Embedding, FiftyCyclesKeepMemoryFlat) {
         ASSERT_TRUE(editor.create()) << cycle;
         ASSERT_TRUE(editor.embed(host)) << cycle;
         editor.ticks(3, 1);
-        pinGlDriver();
         editor.dorv->guiDestroy();
         ASSERT_TRUE(host.children().empty()) << cycle;
         if (cycle == 9) afterWarmUp = residentKb();
