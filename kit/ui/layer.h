@@ -26,7 +26,6 @@ class Layer {
     int image() const;
     int width() const { return width_; }
     int height() const { return height_; }
-    bool ready() const { return framebuffer_ != nullptr; }
 
   private:
     NVGLUframebuffer* framebuffer_ = nullptr;

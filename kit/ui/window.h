@@ -44,10 +44,8 @@ class Window final : public Editor, private InputHost {
     // Pixel size: the view size times the scale, halves away from zero.
     uint32_t width() const;
     uint32_t height() const;
-    double scale() const { return scale_; }
     View& view() { return view_; }
     int frameNumber() const { return frameNumber_; }
-    bool realized() const { return realized_; }
     // The platform window could be made (not yet realized).
     bool valid() const { return puglView_ != nullptr; }
     // A frame at the next tick, as after any input.

@@ -243,6 +243,57 @@ TEST(Window, SnapshotMomentsOfAnAnimatedEditor) {
     EXPECT_TRUE(fs::exists(dir / "edit.png"));
 }
 
+// Adds a faint white veil to its offscreen layer every frame and shows the layer.
+struct Accumulator : Probe {
+    explicit Accumulator(kit::ui::Rect r, kit::ui::Layer* layer) : Probe(r), layer(layer) {}
+    kit::ui::Layer* layer;
+    void prerender(NVGcontext* vg, float scale, double) override {
+        const int w = int(std::lround(bounds.w * scale)), h = int(std::lround(bounds.h * scale));
+        if (!layer->ensure(vg, w, h)) return;
+        layer->bind();
+        nvgBeginFrame(vg, bounds.w, bounds.h, scale);
+        nvgBeginPath(vg);
+        nvgRect(vg, 0, 0, bounds.w, bounds.h);
+        nvgFillColor(vg, nvgRGBAf(1, 1, 1, 0.1f));
+        nvgFill(vg);
+        nvgEndFrame(vg);
+        kit::ui::Layer::unbind();
+    }
+    void draw(NVGcontext* vg) override {
+        nvgBeginPath(vg);
+        nvgRect(vg, bounds.x, bounds.y, bounds.w, bounds.h);
+        nvgFillPaint(vg, nvgImagePattern(vg, bounds.x, bounds.y, bounds.w, bounds.h, 0,
+                                         layer->image(), 1.0f));
+        nvgFill(vg);
+    }
+};
+
+TEST(Window, LayersKeepTheirImageUntilTheirPixelSizeChanges) {
+    HostWindow host;
+    TestPlugin plugin;
+    plugin.layout = [&](kit::ui::View& view) {
+        view.add(std::make_unique<Accumulator>(kit::ui::Rect{0, 0, 100, 100}, view.layer()));
+    };
+    const fs::path dir = scratch("layers");
+    Env frames("KIT_SHOT_FRAMES", dir.string());
+    Window window(plugin, 1.0);
+    const clap_window parent = parentOf(host);
+    ASSERT_TRUE(window.setParent(&parent));
+    ASSERT_TRUE(tickUntilFrames(window, 10));
+    auto grey = [&](int frame, int x, int y) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%05d.png", frame);
+        const Image image = readPng((dir / name).string());
+        return image.empty() ? -1 : int(image.at(x, y)[0]);
+    };
+    EXPECT_NEAR(grey(1, 50, 50), 26, 3);                // one veil on black
+    EXPECT_GT(grey(10, 50, 50), grey(3, 50, 50) + 40);  // veils pile up
+    const int before = window.frameNumber();
+    window.setScale(2.0);
+    ASSERT_TRUE(tickUntilFrames(window, before + 1));
+    EXPECT_NEAR(grey(before + 1, 100, 100), 26, 3);  // a new layer, black again
+}
+
 // Plays the drag source of an XDND drag with its own X connection.
 struct DragSource {
     Display* display = openDisplay();
