@@ -14,6 +14,7 @@
 #include "kit/ui/window.h"
 
 #include <X11/Xatom.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <cmath>
@@ -241,6 +242,83 @@ TEST(Window, SnapshotMomentsOfAnAnimatedEditor) {
     EXPECT_FALSE(fs::exists(dir / "edit.png"));
     ASSERT_TRUE(tickUntilFrames(window, window.frameNumber() + 1));
     EXPECT_TRUE(fs::exists(dir / "edit.png"));
+}
+
+// Owns the X clipboard with one UTF-8 text, as another program would.
+struct ClipboardOwner {
+    Display* display = openDisplay();
+    ::Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    std::string text;
+    Atom atom(const char* name) { return XInternAtom(display, name, False); }
+
+    explicit ClipboardOwner(std::string t) : text(std::move(t)) {
+        XSetSelectionOwner(display, atom("CLIPBOARD"), window, CurrentTime);
+        XSync(display, False);
+    }
+    ~ClipboardOwner() {
+        XDestroyWindow(display, window);
+        XCloseDisplay(display);
+    }
+    void serve() {
+        while (XPending(display)) {
+            XEvent e;
+            XNextEvent(display, &e);
+            if (e.type != SelectionRequest) continue;
+            const XSelectionRequestEvent& r = e.xselectionrequest;
+            if (r.target == atom("TARGETS")) {
+                const Atom targets[] = {atom("UTF8_STRING")};
+                XChangeProperty(display, r.requestor, r.property, XA_ATOM, 32, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(targets), 1);
+            } else {
+                XChangeProperty(display, r.requestor, r.property, r.target, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(text.data()),
+                                int(text.size()));
+            }
+            XEvent n{};
+            n.xselection.type = SelectionNotify;
+            n.xselection.requestor = r.requestor;
+            n.xselection.selection = r.selection;
+            n.xselection.target = r.target;
+            n.xselection.property = r.property;
+            n.xselection.time = r.time;
+            XSendEvent(display, r.requestor, False, NoEventMask, &n);
+            XFlush(display);
+        }
+    }
+    void pressCtrlV(::Window target) {
+        XEvent e{};
+        e.xkey.type = KeyPress;
+        e.xkey.display = display;
+        e.xkey.window = target;
+        e.xkey.root = DefaultRootWindow(display);
+        e.xkey.state = ControlMask;
+        e.xkey.keycode = XKeysymToKeycode(display, XK_v);
+        e.xkey.same_screen = True;
+        XSendEvent(display, target, False, KeyPressMask, &e);
+        XFlush(display);
+    }
+};
+
+TEST(Window, CtrlVPastesTheClipboardIntoARunningEntry) {
+    HostWindow host;
+    TestPlugin plugin;
+    Probe* field = nullptr;
+    plugin.layout = [&](kit::ui::View& view) {
+        field = view.add(std::make_unique<Probe>(kit::ui::Rect{0, 0, 100, 100}));
+    };
+    Window window(plugin, 1.0);
+    const clap_window parent = parentOf(host);
+    ASSERT_TRUE(window.setParent(&parent));
+    ASSERT_TRUE(tickUntilFrames(window, 1));
+    const ::Window editor = host.children().at(0);
+    ClipboardOwner clipboard("12,5 dB\xe2\x82\xac");
+    window.view().edit(field);
+    clipboard.pressCtrlV(editor);
+    for (int i = 0; i < 60 && window.view().entry().text != "12.5 dB"; ++i) {
+        tick(window, 1);
+        clipboard.serve();
+    }
+    EXPECT_EQ(window.view().entry().text, "12.5 dB");
 }
 
 // Adds a faint white veil to its offscreen layer every frame and shows the layer.
