@@ -16,6 +16,7 @@
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 
+#include <clap/ext/gui.h>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -128,6 +129,39 @@ TEST(Window, SizeNegotiation) {
     EXPECT_EQ(h, 300u);
     EXPECT_FALSE(fixed.setSize(999, 999));
     EXPECT_TRUE(fixed.setSize(400, 300));
+}
+
+// A host that only offers the gui extension and agrees to every resize request.
+struct ResizingHost {
+    std::vector<std::pair<uint32_t, uint32_t>> requests;
+    clap_host_gui gui{};
+    clap_host host{};
+    ResizingHost() {
+        gui.request_resize = [](const clap_host* h, uint32_t w, uint32_t hh) {
+            static_cast<ResizingHost*>(h->host_data)->requests.emplace_back(w, hh);
+            return true;
+        };
+        host.clap_version = CLAP_VERSION;
+        host.host_data = this;
+        host.get_extension = [](const clap_host* h, const char* id) -> const void* {
+            return std::string_view(id) == CLAP_EXT_GUI
+                       ? &static_cast<ResizingHost*>(h->host_data)->gui
+                       : nullptr;
+        };
+    }
+};
+
+TEST(Window, ResizeRequestsAreRaisedToTheMinimumAndAppliedWhenTheHostAgrees) {
+    ResizingHost host;
+    TestPlugin plugin(&host.host);
+    Window window(plugin, 2.0);
+    window.requestResize(100, 1000);  // as a grip drag far to the left would
+    ASSERT_EQ(host.requests.size(), 1u);
+    EXPECT_EQ(host.requests[0], (std::pair<uint32_t, uint32_t>{600, 1000}));
+    uint32_t w = 0, h = 0;
+    window.getSize(&w, &h);
+    EXPECT_EQ(w, 600u);
+    EXPECT_EQ(h, 1000u);
 }
 
 TEST(Window, ResizeIsRebuiltAndPhotographedOnce) {
