@@ -290,8 +290,11 @@ PuglStatus Window::onEvent(const PuglEvent& e) {
         case PUGL_MOTION:
             input_.pointerMove(e.motion.x, e.motion.y, modifiersOf(e.motion.state));
             break;
-        case PUGL_SCROLL:
-            input_.scroll(e.scroll.x, e.scroll.y, e.scroll.dy, modifiersOf(e.scroll.state));
+        case PUGL_SCROLL:  // the vertical wheel only
+            if (e.scroll.dy != 0.0)
+                input_.scroll(e.scroll.x, e.scroll.y, e.scroll.dy, modifiersOf(e.scroll.state));
+            else
+                input_.dirty = true;
             break;
         case PUGL_DATA_OFFER:
             for (uint32_t i = 0; i < puglGetNumClipboardTypes(puglView_); ++i) {
