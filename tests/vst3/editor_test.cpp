@@ -20,6 +20,19 @@ using vst3host::PlugFrame;
 using vst3host::Plugin;
 using vst3host::RunLoop;
 
+// The test display; null (and the test skipped) without one. A display that
+// is set but refuses a connection fails the test rather than skipping it.
+Display* openDisplay() {
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) return nullptr;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (Display* x = XOpenDisplay(nullptr)) return x;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ADD_FAILURE() << "cannot open the display " << name;
+    return nullptr;
+}
+
 unsigned childCount(Display* x, Window w) {
     Window root = 0, parent = 0, *children = nullptr;
     unsigned n = 0;
@@ -30,10 +43,8 @@ unsigned childCount(Display* x, Window w) {
 }
 
 TEST(Vst3DorvEditor, AttachesToAnX11WindowTicksAndDetaches) {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "no X display";
-    Display* x = XOpenDisplay(nullptr);
-    if (!x) GTEST_SKIP() << "cannot open " << display;
+    Display* x = openDisplay();
+    if (!x) GTEST_SKIP() << "no X display";
     const Window parent = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1400, 900, 0, 0, 0);
     XMapWindow(x, parent);
     XSync(x, False);
@@ -79,6 +90,124 @@ TEST(Vst3DorvEditor, AttachesToAnX11WindowTicksAndDetaches) {
         kit::vst3::release(view);
         EXPECT_EQ(childCount(x, parent), 0u);
         EXPECT_EQ(frame->refs(), 1u);
+    }
+    XDestroyWindow(x, parent);
+    XCloseDisplay(x);
+}
+
+// A pointer event for the editor's window, as the X server would send it.
+// Presses are seconds apart, so none pairs with the last into a double click.
+void sendPointer(Display* x, Window target, int type, int px, int py) {
+    static Time time = 100000;
+    time += type == ButtonPress ? 5000 : 10;
+    XEvent e{};
+    e.type = type;
+    if (type == MotionNotify) {
+        e.xmotion = {};
+        e.xmotion.type = MotionNotify;
+        e.xmotion.display = x;
+        e.xmotion.window = target;
+        e.xmotion.root = DefaultRootWindow(x);
+        e.xmotion.x = px;
+        e.xmotion.y = py;
+        e.xmotion.state = Button1Mask;
+        e.xmotion.time = time;
+        e.xmotion.same_screen = True;
+    } else {
+        e.xbutton.type = type;
+        e.xbutton.display = x;
+        e.xbutton.window = target;
+        e.xbutton.root = DefaultRootWindow(x);
+        e.xbutton.x = px;
+        e.xbutton.y = py;
+        e.xbutton.button = Button1;
+        e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+        e.xbutton.time = time;
+        e.xbutton.same_screen = True;
+    }
+    XSendEvent(x, target, False, NoEventMask, &e);
+    XFlush(x);
+}
+
+// A drag on a kit editor's widget reaches the host as one begin_edit, its
+// perform_edits and one end_edit, on the main thread; before activation
+// through flush, while processing through the audio thread.
+TEST(Vst3KitEditor, AGestureInTheViewReachesTheHostAsOneEdit) {
+    Display* x = openDisplay();
+    if (!x) GTEST_SKIP() << "no X display";
+    const Window parent = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 800, 600, 0, 0, 0);
+    XMapWindow(x, parent);
+    XSync(x, False);
+    {
+        std::string error;
+        auto module = Module::open(KIT_PROBE_VST3_PATH, &error);
+        ASSERT_TRUE(module) << error;
+        Owned<HostContext> context(new HostContext);
+        Owned<ComponentHandler> handler(new ComponentHandler);
+        auto plugin = Plugin::create(*module, context.object, handler.object, &error);
+        ASSERT_TRUE(plugin) << error;
+        v3_plugin_view** view = plugin->ctrl().create_view(plugin->controller(), "editor");
+        ASSERT_TRUE(view);
+        const auto& v = kit::vst3::tableOf<v3_plugin_view_cpp>(view)->view;
+        Owned<RunLoop> loop(new RunLoop);
+        Owned<PlugFrame> frame(new PlugFrame(loop.object));
+        ASSERT_EQ(v.set_frame(view, frame->asInterface()), V3_OK);
+        ASSERT_EQ(
+            v.attached(view, reinterpret_cast<void*>(uintptr_t(parent)), V3_VIEW_PLATFORM_TYPE_X11),
+            V3_OK);
+        Window root = 0, up = 0, *children = nullptr;
+        unsigned n = 0;
+        XSync(x, False);
+        ASSERT_TRUE(XQueryTree(x, parent, &root, &up, &children, &n) && n == 1);
+        const Window editor = children[0];
+        XFree(children);
+
+        const auto ticks = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                loop->fire();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        };
+        const auto dragAcross = [&](bool processing) {
+            ticks(3);
+            sendPointer(x, editor, ButtonPress, 40, 150);
+            sendPointer(x, editor, MotionNotify, 200, 150);
+            sendPointer(x, editor, MotionNotify, 360, 150);
+            sendPointer(x, editor, ButtonRelease, 360, 150);
+            for (int i = 0; i < 40; ++i) {
+                ticks(1);
+                if (processing) {
+                    std::thread audio([&] {
+                        std::vector<float> in(64, 0.0f), outL, outR;
+                        plugin->processStereo(in, in, outL, outR);
+                    });
+                    audio.join();
+                }
+            }
+            ticks(2);
+        };
+
+        for (bool processing : {false, true}) {
+            SCOPED_TRACE(processing ? "processing" : "inactive");
+            handler->clear();
+            if (processing) {
+                ASSERT_TRUE(plugin->start(48000.0, 64));
+            }
+            dragAcross(processing);
+            const auto calls = handler->calls();
+            ASSERT_GE(calls.size(), 3u);
+            EXPECT_EQ(calls.front().kind, vst3host::HandlerCall::Begin);
+            EXPECT_EQ(calls.back().kind, vst3host::HandlerCall::End);
+            for (size_t i = 1; i + 1 < calls.size(); ++i) {
+                EXPECT_EQ(calls[i].kind, vst3host::HandlerCall::Perform) << i;
+                EXPECT_EQ(calls[i].id, 0u);
+            }
+            EXPECT_NEAR(calls[calls.size() - 2].value, 0.9, 1e-6);
+            for (const auto& c : calls) EXPECT_EQ(c.thread, std::this_thread::get_id());
+            EXPECT_NEAR(plugin->value(0), 0.9, 1e-6);
+        }
+        ASSERT_EQ(v.removed(view), V3_OK);
+        kit::vst3::release(view);
     }
     XDestroyWindow(x, parent);
     XCloseDisplay(x);
