@@ -2,12 +2,13 @@
 // runs): attach, timer ticks from the frame's run loop, detach.
 #include "host/vst3_host.h"
 
-#include <gtest/gtest.h>
+#include "ui/x11_fixture.h"
 
-#include <X11/Xlib.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <thread>
 
 namespace {
@@ -20,41 +21,36 @@ using vst3host::PlugFrame;
 using vst3host::Plugin;
 using vst3host::RunLoop;
 
-// The test display; null (and the test skipped) without one. A display that
-// is set but refuses a connection fails the test rather than skipping it.
-Display* openDisplay() {
-    const char* name = std::getenv("DISPLAY");
-    if (!name || !*name) return nullptr;
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        if (Display* x = XOpenDisplay(nullptr)) return x;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+// The module stays loaded for the whole test program, as hosts keep it: the
+// GL driver the editor brings in keeps a little memory until exit, and the
+// leak checker can only name (and let pass) a driver that is still loaded.
+const Module& loaded(const char* path) {
+    static std::map<std::string, std::unique_ptr<Module>>* modules =
+        new std::map<std::string, std::unique_ptr<Module>>;
+    auto& module = (*modules)[path];
+    if (!module) {
+        std::string error;
+        module = Module::open(path, &error);
+        if (!module) ADD_FAILURE() << error;
     }
-    ADD_FAILURE() << "cannot open the display " << name;
-    return nullptr;
+    return *module;
 }
 
-unsigned childCount(Display* x, Window w) {
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned n = 0;
-    XSync(x, False);
-    if (!XQueryTree(x, w, &root, &parent, &children, &n)) return 0;
-    if (children) XFree(children);
-    return n;
+bool haveDisplay() {
+    const char* name = std::getenv("DISPLAY");
+    return name && *name;
 }
 
 TEST(Vst3DorvEditor, AttachesToAnX11WindowTicksAndDetaches) {
-    Display* x = openDisplay();
-    if (!x) GTEST_SKIP() << "no X display";
-    const Window parent = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1400, 900, 0, 0, 0);
-    XMapWindow(x, parent);
-    XSync(x, False);
+    if (!haveDisplay()) GTEST_SKIP() << "no X display";
+    uitest::HostWindow host(1400, 900);
+    ASSERT_TRUE(host.display);
+    const ::Window parent = host.window;
     {
         std::string error;
-        auto module = Module::open(DORV_VST3_PATH, &error);
-        ASSERT_TRUE(module) << error;
         Owned<HostContext> context(new HostContext);
         Owned<ComponentHandler> handler(new ComponentHandler);
-        auto dorv = Plugin::create(*module, context.object, handler.object, &error);
+        auto dorv = Plugin::create(loaded(DORV_VST3_PATH), context.object, handler.object, &error);
         ASSERT_TRUE(dorv) << error;
         v3_plugin_view** view = dorv->ctrl().create_view(dorv->controller(), "editor");
         if (!view) GTEST_SKIP() << "this build of Dorv has no editor";
@@ -72,7 +68,9 @@ TEST(Vst3DorvEditor, AttachesToAnX11WindowTicksAndDetaches) {
             ASSERT_EQ(v.attached(view, reinterpret_cast<void*>(uintptr_t(parent)),
                                  V3_VIEW_PLATFORM_TYPE_X11),
                       V3_OK);
-            EXPECT_GE(childCount(x, parent), 1u);  // the editor's window inside ours
+            uitest::pinGlDriver();
+            ASSERT_EQ(host.children().size(), 1u);  // the editor's window inside ours
+            EXPECT_TRUE(host.childMapped(host.children()[0]));
             ASSERT_EQ(loop->timers().size(), 1u);  // its 16 ms tick
             EXPECT_EQ(loop->timers()[0].periodMs, 16u);
             for (int tick = 0; tick < 10; ++tick) {
@@ -80,7 +78,7 @@ TEST(Vst3DorvEditor, AttachesToAnX11WindowTicksAndDetaches) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(16));
             }
             ASSERT_EQ(v.removed(view), V3_OK);
-            EXPECT_EQ(childCount(x, parent), 0u);
+            EXPECT_TRUE(host.children().empty());
             EXPECT_TRUE(loop->timers().empty());
         }
         // Released while attached: the editor goes with the view.
@@ -88,16 +86,14 @@ TEST(Vst3DorvEditor, AttachesToAnX11WindowTicksAndDetaches) {
             v.attached(view, reinterpret_cast<void*>(uintptr_t(parent)), V3_VIEW_PLATFORM_TYPE_X11),
             V3_OK);
         kit::vst3::release(view);
-        EXPECT_EQ(childCount(x, parent), 0u);
+        EXPECT_TRUE(host.children().empty());
         EXPECT_EQ(frame->refs(), 1u);
     }
-    XDestroyWindow(x, parent);
-    XCloseDisplay(x);
 }
 
 // A pointer event for the editor's window, as the X server would send it.
 // Presses are seconds apart, so none pairs with the last into a double click.
-void sendPointer(Display* x, Window target, int type, int px, int py) {
+void sendPointer(Display* x, ::Window target, int type, int px, int py) {
     static Time time = 100000;
     time += type == ButtonPress ? 5000 : 10;
     XEvent e{};
@@ -133,18 +129,17 @@ void sendPointer(Display* x, Window target, int type, int px, int py) {
 // perform_edits and one end_edit, on the main thread; before activation
 // through flush, while processing through the audio thread.
 TEST(Vst3KitEditor, AGestureInTheViewReachesTheHostAsOneEdit) {
-    Display* x = openDisplay();
-    if (!x) GTEST_SKIP() << "no X display";
-    const Window parent = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 800, 600, 0, 0, 0);
-    XMapWindow(x, parent);
-    XSync(x, False);
+    if (!haveDisplay()) GTEST_SKIP() << "no X display";
+    uitest::HostWindow host(800, 600);
+    ASSERT_TRUE(host.display);
+    Display* x = host.display;
+    const ::Window parent = host.window;
     {
         std::string error;
-        auto module = Module::open(KIT_PROBE_VST3_PATH, &error);
-        ASSERT_TRUE(module) << error;
         Owned<HostContext> context(new HostContext);
         Owned<ComponentHandler> handler(new ComponentHandler);
-        auto plugin = Plugin::create(*module, context.object, handler.object, &error);
+        auto plugin =
+            Plugin::create(loaded(KIT_PROBE_VST3_PATH), context.object, handler.object, &error);
         ASSERT_TRUE(plugin) << error;
         v3_plugin_view** view = plugin->ctrl().create_view(plugin->controller(), "editor");
         ASSERT_TRUE(view);
@@ -155,12 +150,9 @@ TEST(Vst3KitEditor, AGestureInTheViewReachesTheHostAsOneEdit) {
         ASSERT_EQ(
             v.attached(view, reinterpret_cast<void*>(uintptr_t(parent)), V3_VIEW_PLATFORM_TYPE_X11),
             V3_OK);
-        Window root = 0, up = 0, *children = nullptr;
-        unsigned n = 0;
-        XSync(x, False);
-        ASSERT_TRUE(XQueryTree(x, parent, &root, &up, &children, &n) && n == 1);
-        const Window editor = children[0];
-        XFree(children);
+        uitest::pinGlDriver();
+        ASSERT_EQ(host.children().size(), 1u);
+        const ::Window editor = host.children()[0];
 
         const auto ticks = [&](int count) {
             for (int i = 0; i < count; ++i) {
@@ -209,8 +201,6 @@ TEST(Vst3KitEditor, AGestureInTheViewReachesTheHostAsOneEdit) {
         ASSERT_EQ(v.removed(view), V3_OK);
         kit::vst3::release(view);
     }
-    XDestroyWindow(x, parent);
-    XCloseDisplay(x);
 }
 
 }  // namespace

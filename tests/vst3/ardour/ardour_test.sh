@@ -55,10 +55,23 @@ ardour ardour7-lua "$here/create_session.lua"
 mkdir -p "$DORV_SESSION/interchange/dorvtest/audiofiles"
 cp "$work/in%L.wav" "$work/in%R.wav" "$DORV_SESSION/interchange/dorvtest/audiofiles/"
 
-bounce() {  # bounce NAME PARAMS...
+# Sets the parameters, saves, reloads and checks that every value came back.
+settle() {  # settle VALUES...
+    local want=("$@") got
+    DORV_PARAMS="$*" ardour ardour7-lua "$here/set_params.lua"
+    ardour ardour7-lua "$here/read_params.lua"
+    read -r -a got <<<"$(grep '^PARAMS' "$work/ardour.log" | cut -d' ' -f2-)"
+    [ "${#got[@]}" -eq 8 ] || fail "read back ${#got[@]} values"
+    for i in "${!want[@]}"; do
+        awk -v a="${got[$i]}" -v b="${want[$i]}" 'BEGIN { d = a - b; exit !(d < 1e-3 && d > -1e-3) }' ||
+            fail "parameter $i came back as ${got[$i]}, saved as ${want[$i]}"
+    done
+    echo "Reloaded: ${got[*]}"
+}
+bounce() {  # bounce NAME VALUES...
     local name=$1
     shift
-    DORV_PARAMS="$*" ardour ardour7-lua "$here/set_params.lua"
+    settle "$@"
     ardour ardour7-export -b float -o "$work/$name.wav" "$DORV_SESSION" dorvtest
     [ -s "$work/$name.wav" ] || fail "no bounce $name"
 }
@@ -67,7 +80,8 @@ rms() { "$audio" compare "$1" "$2" | cut -d' ' -f2; }
 below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a + 0 <= b + 0) }'; }
 
 # Amount, Frequency, Pinch, Direction, Hits Only, Sensitivity, Mix, Delta.
-# 3. Amount 0: what comes out is what went in.
+# 3. Amount 0: what comes out is what went in. (Each bounce first saves,
+#    reloads and checks the setting.)
 bounce amount0 0 1000 50 0 0 50 100 0
 diff=$(largest "$work/amount0.wav" "$work/in.wav")
 echo "Amount 0: largest difference from the input $diff"
@@ -92,17 +106,7 @@ else
     below "$(rms "$work/laser.wav" "$work/in.wav")" 1e-4 && fail "the laser setting did not change the sound"
 fi
 
-# 5. Save and reload bring every parameter back.
-values="73 2500 35 1 1 80 60 1"
-# shellcheck disable=SC2086
-DORV_PARAMS="$values" ardour ardour7-lua "$here/set_params.lua"
-ardour ardour7-lua "$here/read_params.lua"
-read -r -a got <<<"$(grep '^PARAMS' "$work/ardour.log" | cut -d' ' -f2-)"
-read -r -a want <<<"$values"
-[ "${#got[@]}" -eq 8 ] || fail "read back ${#got[@]} values"
-for i in "${!want[@]}"; do
-    awk -v a="${got[$i]}" -v b="${want[$i]}" 'BEGIN { d = a - b; exit !(d < 1e-3 && d > -1e-3) }' ||
-        fail "parameter $i came back as ${got[$i]}, saved as ${want[$i]}"
-done
-echo "Reload: ${got[*]}"
+# 5. Save and reload bring every parameter back (as each step above checked
+#    too), here with every switch on.
+settle 73 2500 35 1 1 80 60 1
 echo "PASS"

@@ -9,14 +9,18 @@ if dorv:isnil() or dorv:name() ~= "Dorv" then
     print("FAIL: Dorv is missing from the loaded session")
     os.exit(1)
 end
+-- Right after loading, process cycles may pass before the routes run: let
+-- the session settle first.
+assert(ARDOUR.LuaAPI.wait_for_process_callback(50, 20000), "the engine does not run")
 local i = 0
 for v in string.gmatch(assert(os.getenv("DORV_PARAMS")), "%S+") do
     assert(ARDOUR.LuaAPI.set_processor_param(dorv, i, tonumber(v)), "cannot set parameter " .. i)
     i = i + 1
 end
 assert(i == 8, "eight values expected")
--- The saved chunk holds what the plug-in had at its last process call.
-assert(ARDOUR.LuaAPI.wait_for_process_callback(4, 10000), "the engine does not run")
+-- The saved chunk holds what the plug-in had at its last process call: the
+-- new values reach it with the next cycles.
+assert(ARDOUR.LuaAPI.wait_for_process_callback(50, 20000), "the engine does not run")
 Session:save_state("", false, false, false, false, false)
 -- Let go of session objects first: Lua's collector must not free them after
 -- the session (and its engine ports) are gone.
