@@ -18,7 +18,7 @@ done
 [ -x "$scanner" ] || { echo "SKIP: $scanner is not installed"; exit 77; }
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap '[ -n "${DORV_KEEP:-}" ] && echo "kept $work" || rm -rf "$work"' EXIT
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
 export DORV_SESSION="$work/dorvtest" DORV_FRAMES=96000
 mkdir -p "$HOME/.vst3"
@@ -85,7 +85,11 @@ below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a + 0 <= b + 0) }'; }
 bounce amount0 0 1000 50 0 0 50 100 0
 diff=$(largest "$work/amount0.wav" "$work/in.wav")
 echo "Amount 0: largest difference from the input $diff"
-below "$diff" 0 || fail "Amount 0 changed the sound (largest difference $diff)"
+if ! below "$diff" 0; then
+    "$audio" render "$work/in.wav" "$work/defaults.wav" 50 1000 50 0 0 50 100 0
+    echo "Amount 0 bounce against the plug-in at its defaults: $(largest "$work/amount0.wav" "$work/defaults.wav")"
+    fail "Amount 0 changed the sound (largest difference $diff)"
+fi
 
 # 4. A laser setting: Ardour's bounce is the plug-in's own output for it, as
 #    our CLAP host renders it, and (when the effect changes the sound at all)

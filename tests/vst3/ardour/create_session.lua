@@ -17,11 +17,21 @@ if dorv:isnil() then
     print("FAIL: Ardour does not know the VST3 plug-in Dorv")
     os.exit(1)
 end
-assert(tracks:front():to_route():add_processor_by_index(dorv, 0, nil, true) == 0)
+local route = tracks:front():to_route()
+assert(route:add_processor_by_index(dorv, 0, nil, true) == 0)
+-- Ardour connects new tracks to the master bus from a thread of its own,
+-- which a busy machine may not have run before the save: connect here.
+local master = Session:master_out():input()
+for c = 0, 1 do
+    local port = route:output():audio(c)
+    local target = master:audio(c):name()
+    if not port:connected_to(target) then assert(port:connect(target) == 0) end
+    assert(port:connected_to(target), "no connection to " .. target)
+end
 Session:save_state("", false, false, false, false, false)
 -- Let go of session objects first: Lua's collector must not free them after
 -- the session (and its engine ports) are gone.
-tracks, dorv = nil
+tracks, dorv, route, master = nil
 collectgarbage()
 close_session()
 
