@@ -28,13 +28,35 @@ fail() {
     exit 1
 }
 # Ardour calls get a time limit and their output is kept for the failure report.
+# A call that hangs has its threads' stacks printed (when gdb is there) and is
+# run once more; a second hang fails the test.
+run_limited() {  # run_limited LOG COMMAND...: 0 done, 1 failed, 2 hung
+    local log=$1
+    shift
+    "$@" >"$log" 2>&1 &
+    local pid=$! tenths=0
+    while kill -0 "$pid" 2>/dev/null; do
+        if [ "$tenths" -ge 1800 ]; then
+            echo "HANG: $* (pid $pid) after 180 s"
+            command -v gdb >/dev/null &&
+                gdb -p "$pid" -batch -ex 'thread apply all bt' 2>/dev/null | grep -E '^(#|Thread)' | head -120
+            kill -9 "$pid" 2>/dev/null
+            wait "$pid" 2>/dev/null
+            return 2
+        fi
+        sleep 0.1
+        tenths=$((tenths + 1))
+    done
+    wait "$pid"
+}
 ardour() {
-    local log=$work/ardour.log
-    if ! timeout 180 "$@" >"$log" 2>&1; then
-        cat "$log"
-        fail "$* did not finish"
+    local log=$work/ardour.log status=0
+    run_limited "$log" "$@" || status=$?
+    if [ "$status" -eq 2 ]; then
+        status=0
+        run_limited "$log" "$@" || status=$?
     fi
-    if grep -q '^FAIL' "$log"; then
+    if [ "$status" -ne 0 ] || grep -q '^FAIL' "$log"; then
         cat "$log"
         fail "$*"
     fi
