@@ -135,6 +135,7 @@ void Knob::drawEntry(NVGcontext* vg, Rect box) const {
 void Knob::press(Point pos, bool) {
     lastPointer = pos;
     plugin.beginGesture(info->id);
+    gestureOpen_ = true;
 }
 
 // Each step starts from the stored value, so travel past an end is not kept.
@@ -144,7 +145,10 @@ void Knob::drag(Point pos, bool fine) {
     plugin.setFromEditor(info->id, fromNormalised(*info, position() + step));
 }
 
+// The View also releases after a double click, whose gesture is already complete.
 void Knob::release() {
+    if (!gestureOpen_) return;
+    gestureOpen_ = false;
     plugin.endGesture(info->id);
 }
 

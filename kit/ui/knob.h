@@ -55,6 +55,8 @@ class Knob : public Control {
   private:
     double position() const;
     void drawEntry(NVGcontext* vg, Rect box) const;
+
+    bool gestureOpen_ = false;  // between press and release
 };
 
 }  // namespace kit::ui
