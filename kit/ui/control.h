@@ -13,7 +13,6 @@ class Control : public Widget {
     // `paramId` must be in the plug-in's parameter table.
     Control(Plugin& plugin, uint32_t paramId, Rect bounds);
 
-    bool interactive() const override { return true; }
     std::optional<uint32_t> parameter() const override { return info->id; }
     std::optional<Help> help() const override;
 

@@ -22,7 +22,6 @@ class KeyRow : public Widget {
     KeyRow(Plugin& plugin, Rect bounds, std::vector<KeyItem> items);
 
     void draw(NVGcontext* vg) override;
-    bool interactive() const override { return true; }
     std::optional<uint32_t> parameter() const override;
     std::optional<Help> help() const override;
     void press(Point pos, bool fine) override;

@@ -84,11 +84,10 @@ void Knob::draw(NVGcontext* vg) {
     // The box keeps the width of the widest of min, max and default, so it
     // does not jump while the value moves.
     const std::string text = plugin.valueText(*info, value);
-    float widest = 0.0f;
-    for (double x : {value, info->min, info->max, info->defaultValue}) {
-        const std::string t = x == value ? text : plugin.valueText(*info, x);
-        widest = std::max(widest, textWidth(vg, t, kValueFont, kValueSize));
-    }
+    float widest = textWidth(vg, text, kValueFont, kValueSize);
+    for (double x : {info->min, info->max, info->defaultValue})
+        widest =
+            std::max(widest, textWidth(vg, plugin.valueText(*info, x), kValueFont, kValueSize));
     valueBoxWidth = std::min(std::max(widest + 16.0f, 36.0f), bounds.w);
     const Rect box = valueBox();
     roundedRect(vg, box, 3.0f);
