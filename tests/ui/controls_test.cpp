@@ -272,6 +272,14 @@ TEST_F(ControlsTest, ValueBoxFitsTheWidestOfMinMaxAndDefaultWithinTheKnob) {
     EXPECT_EQ(k->valueBox().w, std::round(widths[0]));
     EXPECT_EQ(k->shownLabel, "Frequency");
 
+    // The normal variant's box sits under its larger dial.
+    Knob* big = view.add(std::make_unique<Knob>(plugin, kFreq, Rect{300, 100, 160, 123}, false));
+    EXPECT_EQ(big->geometry().height, 123);
+    EXPECT_EQ(big->valueBox().y, 100 + 80 + 4);
+    big->label = "Cutoff";
+    draw(big);
+    EXPECT_EQ(big->shownLabel, "Cutoff");
+
     Knob* slim = knob(kFreq, {400, 100, 40, 91});
     draw(slim);
     EXPECT_EQ(slim->valueBoxWidth, 40.0f);
