@@ -33,8 +33,6 @@ class KeyRow : public Widget {
 
     // The key a pointer at x belongs to: gaps are split between neighbours.
     size_t hitIndex(float x) const;
-    // Places the keys for the given label widths (fills `cells` and `narrow`).
-    void layout(const std::vector<float>& labelWidths);
 
     Plugin& plugin;
     std::vector<KeyItem> items;
@@ -45,6 +43,8 @@ class KeyRow : public Widget {
     static constexpr float kGap = 8.0f;
 
   private:
+    // Places the keys for the given label widths (fills `cells` and `narrow`).
+    void layout(const std::vector<float>& labelWidths);
     std::vector<Rect> equalCells() const;
 };
 
