@@ -148,6 +148,10 @@ void PresetBrowser::refreshList() {
 
 void PresetBrowser::tick(double) {
     refreshList();
+    if (state_->open)
+        layoutChips();
+    else
+        chips_.clear();
 }
 
 std::optional<Help> PresetBrowser::help() const {
@@ -246,11 +250,7 @@ void PresetBrowser::stepBrowser(int direction) {
 
 // ---- drawing -------------------------------------------------------------------
 void PresetBrowser::draw(NVGcontext* vg) {
-    if (!state_->open) {
-        chips_.clear();
-        return;
-    }
-    layoutChips();
+    if (!state_->open) return;  // the chips went at this frame's tick
     const Rect b = bounds;
     roundedRect(vg, b, 4);
     nvgFillColor(vg, rgb(colour::panel));
