@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace kit::ui {
 namespace {
@@ -17,6 +18,7 @@ constexpr float kStarZone = 24.0f;
 constexpr float kChipHeight = 24.0f;
 constexpr float kChipGap = 8.0f;
 constexpr float kChipRowStep = 32.0f;
+constexpr float kPi = std::numbers::pi_v<float>;
 
 // A ten-cornered star around c; lit stars glow.
 void drawStar(NVGcontext* vg, Point c, bool lit, NVGcolor colour) {
@@ -31,7 +33,7 @@ void drawStar(NVGcontext* vg, Point c, bool lit, NVGcolor colour) {
     }
     nvgBeginPath(vg);
     for (int i = 0; i < 10; ++i) {
-        const float angle = static_cast<float>(i * M_PI / 5 - M_PI / 2);
+        const float angle = static_cast<float>(i) * kPi / 5 - kPi / 2;
         const float r = i % 2 == 0 ? 5.5f : 2.475f;
         const float x = c.x + r * std::cos(angle), y = c.y + r * std::sin(angle);
         if (i == 0)
