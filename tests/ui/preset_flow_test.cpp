@@ -12,6 +12,7 @@
 #include <clap/ext/gui.h>
 #include <clap/ext/params.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
