@@ -168,7 +168,7 @@ v3_result Component::initialize(v3_funknown** context) {
         return V3_FALSE;
     }
     const auto ext = [this](const char* id) { return plugin_->get_extension(plugin_, id); };
-    params_ext_ = static_cast<const clap_plugin_params*>(ext(CLAP_EXT_PARAMS));
+    paramsExt_ = static_cast<const clap_plugin_params*>(ext(CLAP_EXT_PARAMS));
     state_ = static_cast<const clap_plugin_state*>(ext(CLAP_EXT_STATE));
     ports_ = static_cast<const clap_plugin_audio_ports*>(ext(CLAP_EXT_AUDIO_PORTS));
     latencyExt_ = static_cast<const clap_plugin_latency*>(ext(CLAP_EXT_LATENCY));
@@ -177,7 +177,7 @@ v3_result Component::initialize(v3_funknown** context) {
     gui_ = static_cast<const clap_plugin_gui*>(ext(CLAP_EXT_GUI));
     timerSupport_ = static_cast<const clap_plugin_timer_support*>(ext(CLAP_EXT_TIMER_SUPPORT));
     try {
-        params_.read(plugin_, params_ext_);
+        params_.read(plugin_, paramsExt_);
         readPorts();
     } catch (...) {
         terminate();
@@ -196,7 +196,7 @@ v3_result Component::terminate() {
         plugin_ = nullptr;
     }
     timers_.clear();
-    params_ext_ = nullptr;
+    paramsExt_ = nullptr;
     state_ = nullptr;
     ports_ = nullptr;
     latencyExt_ = nullptr;
@@ -354,9 +354,9 @@ void Component::deliver() {
     if (delivering_ || !plugin_ || std::this_thread::get_id() != mainThread_) return;
     delivering_ = true;
     // While active, process answers a flush request on the audio thread.
-    if (params_ext_ && !active_.load(std::memory_order_acquire) &&
+    if (paramsExt_ && !active_.load(std::memory_order_acquire) &&
         flushRequested_.exchange(false, std::memory_order_acq_rel))
-        params_ext_->flush(plugin_, mainInput_.list(), &mainOut_.list);
+        paramsExt_->flush(plugin_, mainInput_.list(), &mainOut_.list);
     Edit edit;
     while (edits_.pop(edit)) sendEdit(edit);
     // The handler may call back and add more: walk by index.
@@ -377,7 +377,7 @@ void Component::rescan(clap_param_rescan_flags flags) {
         // CLAP allows a new table only while the plug-in is inactive.
         if (!active_.load(std::memory_order_acquire)) {
             try {
-                params_.read(plugin_, params_ext_);
+                params_.read(plugin_, paramsExt_);
             } catch (...) {
             }
         }

@@ -95,7 +95,6 @@ class Component {
     void requestCallback() { callbackRequested_.store(true, std::memory_order_release); }
     void requestFlush() { flushRequested_.store(true, std::memory_order_release); }
     void rescan(clap_param_rescan_flags flags);
-    void latencyChanged() { latencyChanged_ = true; }
     void markDirty();
     bool requestResize(uint32_t width, uint32_t height);
     Timers& timers() { return timers_; }
@@ -125,7 +124,6 @@ class Component {
     void sendEdit(const Edit& edit);
     void restart(int32_t flags);
     void readPorts();
-    bool stereoPort(bool isInput, uint32_t index, clap_audio_port_info* info) const;
     const clap_param_info* param(v3_param_id id) const { return params_.find(id); }
 
     RefCount refs_;
@@ -139,7 +137,7 @@ class Component {
     const clap_plugin_descriptor* descriptor_;
     std::unique_ptr<HostRecord> hostRecord_;
     const clap_plugin* plugin_ = nullptr;
-    const clap_plugin_params* params_ext_ = nullptr;
+    const clap_plugin_params* paramsExt_ = nullptr;
     const clap_plugin_state* state_ = nullptr;
     const clap_plugin_audio_ports* ports_ = nullptr;
     const clap_plugin_latency* latencyExt_ = nullptr;
@@ -167,7 +165,6 @@ class Component {
     bool started_ = false;  // audio thread (and main thread while inactive)
     int64_t steadyTime_ = 0;
     uint32_t latency_ = 0;
-    bool latencyChanged_ = false;
     InputEvents inputEvents_;  // audio thread
     InputEvents mainInput_;    // main-thread flush calls while inactive
     std::vector<clap_audio_buffer> inBuffers_, outBuffers_;

@@ -92,10 +92,10 @@ v3_result Component::paramInfo(int32_t index, v3_param_info* out) const {
 
 v3_result Component::stringForValue(v3_param_id id, double normalised, int16_t* out) const {
     const clap_param_info* info = param(id);
-    if (!info || !out || !params_ext_) return V3_INVALID_ARG;
+    if (!info || !out || !paramsExt_) return V3_INVALID_ARG;
     char text[128] = {};
-    if (!params_ext_->value_to_text(plugin_, id, ParamMap::toPlain(*info, normalised), text,
-                                    sizeof text))
+    if (!paramsExt_->value_to_text(plugin_, id, ParamMap::toPlain(*info, normalised), text,
+                                   sizeof text))
         return V3_FALSE;
     text[sizeof text - 1] = '\0';
     toUtf16(text, out, 128);
@@ -104,11 +104,11 @@ v3_result Component::stringForValue(v3_param_id id, double normalised, int16_t* 
 
 v3_result Component::valueForString(v3_param_id id, const int16_t* text, double* normalised) const {
     const clap_param_info* info = param(id);
-    if (!info || !text || !normalised || !params_ext_) return V3_INVALID_ARG;
+    if (!info || !text || !normalised || !paramsExt_) return V3_INVALID_ARG;
     try {
         const std::string utf8 = toUtf8(text, 128);
         double plain = 0.0;
-        if (!params_ext_->text_to_value(plugin_, id, utf8.c_str(), &plain)) return V3_FALSE;
+        if (!paramsExt_->text_to_value(plugin_, id, utf8.c_str(), &plain)) return V3_FALSE;
         *normalised = ParamMap::toNormalised(*info, plain);
         return V3_OK;
     } catch (...) {
@@ -130,7 +130,7 @@ double Component::normalised(v3_param_id id) {
     deliver();
     const clap_param_info* info = param(id);
     double value = 0.0;
-    if (!info || !params_ext_ || !params_ext_->get_value(plugin_, id, &value)) return 0.0;
+    if (!info || !paramsExt_ || !paramsExt_->get_value(plugin_, id, &value)) return 0.0;
     return ParamMap::toNormalised(*info, value);
 }
 
@@ -140,9 +140,9 @@ v3_result Component::setNormalised(v3_param_id id, double normalised) {
     deliver();
     const clap_param_info* info = param(id);
     if (!info) return V3_INVALID_ARG;
-    if (!active_.load(std::memory_order_acquire) && params_ext_) {
+    if (!active_.load(std::memory_order_acquire) && paramsExt_) {
         mainInput_.single(*info, ParamMap::toPlain(*info, normalised));
-        params_ext_->flush(plugin_, mainInput_.list(), &mainOut_.list);
+        paramsExt_->flush(plugin_, mainInput_.list(), &mainOut_.list);
         mainInput_.clear();
     }
     return V3_OK;

@@ -61,9 +61,9 @@ bool CLAP_ABI timerUnregister(const clap_host* host, clap_id id) {
 const clap_host_timer_support kTimerSupport = {timerRegister, timerUnregister};
 
 // ---- clap.latency -------------------------------------------------------------------
-void CLAP_ABI latencyChanged(const clap_host* host) {
-    owner(host).latencyChanged();
-}
+// CLAP allows a new latency only while activating: set_active reads it right
+// after activate and tells the host when it changed.
+void CLAP_ABI latencyChanged(const clap_host*) {}
 const clap_host_latency kLatency = {latencyChanged};
 
 // ---- clap.state ---------------------------------------------------------------------

@@ -141,7 +141,7 @@ v3_result Component::process(v3_process_data* d) {
             plugin_->stop_processing(plugin_);
             started_ = false;
         }
-        if (params_ext_) params_ext_->flush(plugin_, inputEvents_.list(), &audioOut_.list);
+        if (paramsExt_) paramsExt_->flush(plugin_, inputEvents_.list(), &audioOut_.list);
         return V3_OK;
     }
     if (!started_) started_ = plugin_->start_processing(plugin_);
