@@ -17,6 +17,27 @@ constexpr const char* kSdkVersion = "VST 3.7";
 constexpr int32_t kManyInstances = 0x7FFFFFFF;
 constexpr int32_t kUnicode = 0x10;
 
+const char* orEmpty(const char* text) {
+    return text ? text : "";
+}
+
+// The fields every version of the class information shares.
+template <class Info>
+void describeClass(const clap_plugin_descriptor& d, Info* info) {
+    std::memset(info, 0, sizeof *info);
+    classIdFor(d.id, info->class_id);
+    info->cardinality = kManyInstances;
+    copyUtf8(kCategory, info->category, sizeof info->category);
+}
+
+void copySubCategories(const clap_plugin_descriptor& d, char* out, size_t size) {
+    try {
+        copyUtf8(subCategories(d.features), out, size);
+    } catch (...) {  // out of memory: none
+        out[0] = '\0';
+    }
+}
+
 class Factory {
   public:
     explicit Factory(const clap_plugin_factory* clap) : face_{&kTable, this}, clap_(clap) {}
@@ -56,8 +77,8 @@ class Factory {
         if (!info) return V3_INVALID_ARG;
         std::memset(info, 0, sizeof *info);
         if (const clap_plugin_descriptor* d = self(s)->descriptor(0)) {
-            copyUtf8(d->vendor ? d->vendor : "", info->vendor, sizeof info->vendor);
-            copyUtf8(d->url ? d->url : "", info->url, sizeof info->url);
+            copyUtf8(orEmpty(d->vendor), info->vendor, sizeof info->vendor);
+            copyUtf8(orEmpty(d->url), info->url, sizeof info->url);
         }
         info->flags = kUnicode;
         return V3_OK;
@@ -69,11 +90,8 @@ class Factory {
     static v3_result V3_API classInfo(void* s, int32_t index, v3_class_info* info) {
         const clap_plugin_descriptor* d = self(s)->descriptor(index);
         if (!d || !info) return V3_INVALID_ARG;
-        std::memset(info, 0, sizeof *info);
-        classIdFor(d->id, info->class_id);
-        info->cardinality = kManyInstances;
-        copyUtf8(kCategory, info->category, sizeof info->category);
-        copyUtf8(d->name ? d->name : "", info->name, sizeof info->name);
+        describeClass(*d, info);
+        copyUtf8(orEmpty(d->name), info->name, sizeof info->name);
         return V3_OK;
     }
     static v3_result V3_API createInstance(void* s, const v3_tuid classId, const v3_tuid iid,
@@ -96,36 +114,22 @@ class Factory {
     static v3_result V3_API classInfo2(void* s, int32_t index, v3_class_info_2* info) {
         const clap_plugin_descriptor* d = self(s)->descriptor(index);
         if (!d || !info) return V3_INVALID_ARG;
-        std::memset(info, 0, sizeof *info);
-        classIdFor(d->id, info->class_id);
-        info->cardinality = kManyInstances;
-        copyUtf8(kCategory, info->category, sizeof info->category);
-        copyUtf8(d->name ? d->name : "", info->name, sizeof info->name);
-        info->class_flags = 0;
-        try {
-            copyUtf8(subCategories(d->features), info->sub_categories, sizeof info->sub_categories);
-        } catch (...) {
-        }
-        copyUtf8(d->vendor ? d->vendor : "", info->vendor, sizeof info->vendor);
-        copyUtf8(d->version ? d->version : "", info->version, sizeof info->version);
+        describeClass(*d, info);
+        copyUtf8(orEmpty(d->name), info->name, sizeof info->name);
+        copySubCategories(*d, info->sub_categories, sizeof info->sub_categories);
+        copyUtf8(orEmpty(d->vendor), info->vendor, sizeof info->vendor);
+        copyUtf8(orEmpty(d->version), info->version, sizeof info->version);
         copyUtf8(kSdkVersion, info->sdk_version, sizeof info->sdk_version);
         return V3_OK;
     }
     static v3_result V3_API classInfoUtf16(void* s, int32_t index, v3_class_info_3* info) {
         const clap_plugin_descriptor* d = self(s)->descriptor(index);
         if (!d || !info) return V3_INVALID_ARG;
-        std::memset(info, 0, sizeof *info);
-        classIdFor(d->id, info->class_id);
-        info->cardinality = kManyInstances;
-        copyUtf8(kCategory, info->category, sizeof info->category);
-        toUtf16(d->name ? d->name : "", info->name, std::size(info->name));
-        info->class_flags = 0;
-        try {
-            copyUtf8(subCategories(d->features), info->sub_categories, sizeof info->sub_categories);
-        } catch (...) {
-        }
-        toUtf16(d->vendor ? d->vendor : "", info->vendor, std::size(info->vendor));
-        toUtf16(d->version ? d->version : "", info->version, std::size(info->version));
+        describeClass(*d, info);
+        toUtf16(orEmpty(d->name), info->name, std::size(info->name));
+        copySubCategories(*d, info->sub_categories, sizeof info->sub_categories);
+        toUtf16(orEmpty(d->vendor), info->vendor, std::size(info->vendor));
+        toUtf16(orEmpty(d->version), info->version, std::size(info->version));
         toUtf16(kSdkVersion, info->sdk_version, std::size(info->sdk_version));
         return V3_OK;
     }
