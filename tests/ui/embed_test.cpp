@@ -7,6 +7,7 @@
 #include "x11_fixture.h"
 
 #include <GL/glx.h>
+#include <malloc.h>
 #include <clap/ext/gui.h>
 
 #include <chrono>
@@ -45,7 +46,10 @@ std::string readFile(const fs::path& path) {
     return s.str();
 }
 
+// Freed memory handed back to the system first: the GL driver's large
+// framebuffer blocks otherwise stay in the allocator's free lists for a while.
 long residentKb() {
+    malloc_trim(0);
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
