@@ -1,8 +1,5 @@
 #include "vrm/dorv.h"
 
-#include "kit/ui/view.h"
-#include "vrm/layout_stage.h"
-
 namespace vrm {
 
 Dorv::Dorv(const clap_host* host) : kit::Plugin(host, dorvDescriptor(), dorvParams()) {
@@ -22,13 +19,6 @@ double Dorv::groupDelayMs(double frequencyHz) {
     const double f = value(kFrequency);
     previewDesign_.designSections(sectionCount(value(kAmount), f, p, up), f, p, up);
     return previewDesign_.groupDelayMs(frequencyHz);
-}
-
-void Dorv::buildView(kit::ui::View& view) {
-    resetPreviewDesign();
-    // The stage fills the inner rectangle of the "Spectrum" field.
-    const kit::ui::Size size = view.size();
-    addStage(view, *this, {16 + 8, 64 + 26, size.width - 32 - 16, size.height - 280 - 34});
 }
 
 }  // namespace vrm
