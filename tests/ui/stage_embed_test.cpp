@@ -94,6 +94,7 @@ TEST(StageEmbedding, ClicksThroughThePlugInShowTheSpectrumTheCurveAndASweepPerHi
     EXPECT_GT(litPixels(idle, 200), 500);
     // A sweep adds its bright comet along the curve.
     EXPECT_GT(litPixels(sweep, 200), litPixels(idle, 200) + 200);
+    fs::remove_all(dir);
 }
 
 }  // namespace
