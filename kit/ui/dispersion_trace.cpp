@@ -22,6 +22,16 @@ double pointFrequency(double i) {
     return 20.0 * std::pow(1000.0, i / kLast);
 }
 
+// The frequencies of the curve's points, computed once.
+const std::array<double, DispersionTrace::kPoints>& pointFrequencies() {
+    static const auto table = [] {
+        std::array<double, DispersionTrace::kPoints> t;
+        for (int i = 0; i < DispersionTrace::kPoints; ++i) t[i] = pointFrequency(i);
+        return t;
+    }();
+    return table;
+}
+
 }  // namespace
 
 DispersionTrace::DispersionTrace(HitSource source, std::function<double(double)> delayAt,
@@ -45,7 +55,8 @@ double DispersionTrace::delay(double f) const {
 }
 
 void DispersionTrace::tick(double dt) {
-    for (int i = 0; i < kPoints; ++i) curve_[i] = std::max(0.0, delayAt_(pointFrequency(i)));
+    const auto& f = pointFrequencies();
+    for (int i = 0; i < kPoints; ++i) curve_[i] = std::max(0.0, delayAt_(f[i]));
     peak_ = int(std::max_element(curve_.begin(), curve_.end()) - curve_.begin());
     down_ = sweepsDown_();
 
@@ -65,17 +76,17 @@ void DispersionTrace::takeHits() {
     const bool first = firstTick_;
     firstTick_ = false;
     const uint64_t n = readCount(source_.written);
-    const uint64_t newest = source_.slots - 1;  // records the ring keeps safely
+    const uint64_t kept = source_.slots - 1;  // records the writer cannot be inside
     uint64_t remaining = n > consumed_ ? n - consumed_ : 0;
     const double p = peakDelay();
     const double m = std::max(kNoDelay, p);
     const double stretch = std::pow(3.0, std::log10(m / 20.0)) * kSweepTime * 1000.0 / m;
 
-    for (uint64_t i = std::max(consumed_, n >= newest ? n - newest : 0); i < n; ++i) {
+    for (uint64_t i = std::max(consumed_, n >= kept ? n - kept : 0); i < n; ++i) {
         const float high = source_.high(uint32_t(i % source_.slots));
         const uint64_t now = readCount(source_.written);
-        if (now >= newest && i < now - newest) continue;  // overwritten meanwhile
-        if (remaining > 0) --remaining;                   // records after this one
+        if (now >= kept && i < now - kept) continue;  // overwritten meanwhile
+        if (remaining > 0) --remaining;               // records after this one
         if (high < 0.5f || p < kNoDelay) continue;
         // At the first tick a hit is placed as if followed since it happened
         // (each later record is one millisecond of audio).
@@ -159,6 +170,7 @@ void DispersionTrace::drawTrail(NVGcontext* vg, Rect a, float glow) {
         *y = a.y + a.h - float(std::clamp(delay(f) / scale, 0.0, 1.0)) * a.h;
     };
     const NVGcolor bright = role(Role::AccentBright);
+    const auto& points = pointFrequencies();
     for (Sweep& s : sweeps_) {
         if (!s.active || !s.freqValid) continue;
         const double to = s.freq;
@@ -173,14 +185,14 @@ void DispersionTrace::drawTrail(NVGcontext* vg, Rect a, float glow) {
         nvgMoveTo(vg, x, y);
         if (to > from) {
             for (int j = 0; j < kPoints; ++j) {
-                const double v = pointFrequency(j);
+                const double v = points[j];
                 if (v <= from || v >= to) continue;
                 at(v, &x, &y);
                 nvgLineTo(vg, x, y);
             }
         } else {
             for (int j = kLast; j >= 0; --j) {
-                const double v = pointFrequency(j);
+                const double v = points[j];
                 if (v >= from || v <= to) continue;
                 at(v, &x, &y);
                 nvgLineTo(vg, x, y);

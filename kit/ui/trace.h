@@ -36,10 +36,12 @@ inline double axisFrequency(double p) {
 }
 
 // A count the audio thread advances with plain stores, read whole and afresh
-// each time. A reader checks it again after copying the records it counts.
+// each time. Reads of the records it counts stay between the reader's two
+// readings of it: after the first, before the second (which checks that the
+// writer has not come round onto what was read).
 inline uint64_t readCount(const uint64_t* count) {
     std::atomic_thread_fence(std::memory_order_acquire);
-    return std::atomic_ref<uint64_t>(*const_cast<uint64_t*>(count)).load(std::memory_order_relaxed);
+    return std::atomic_ref<uint64_t>(*const_cast<uint64_t*>(count)).load(std::memory_order_acquire);
 }
 
 }  // namespace kit::ui
