@@ -1,5 +1,6 @@
 #include "kit/ui/stage.h"
 
+#include "kit/ui/colours.h"
 #include "kit/ui/drawing.h"
 #include "kit/ui/view.h"
 
@@ -65,7 +66,7 @@ void Stage::drawTrails(NVGcontext* vg, float scale, double dt) {
 
 void Stage::draw(NVGcontext* vg) {
     roundedRect(vg, bounds, 4.0f);
-    nvgFillColor(vg, nvgRGB(5, 5, 5));
+    nvgFillColor(vg, rgb(colour::panel));
     nvgFill(vg);
     if (layer_->image() >= 0) {
         roundedRect(vg, bounds, 4.0f);

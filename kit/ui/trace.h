@@ -37,10 +37,11 @@ inline double axisFrequency(double p) {
 
 // A count the audio thread advances with plain stores, read whole and afresh
 // each time. Reads of the records it counts stay between the reader's two
-// readings of it: after the first, before the second (which checks that the
-// writer has not come round onto what was read).
+// readings of it: after the first (acquire), before the second (the compiler
+// keeps earlier reads before it, and x86 keeps loads in order), which checks
+// that the writer has not come round onto what was read.
 inline uint64_t readCount(const uint64_t* count) {
-    std::atomic_thread_fence(std::memory_order_acquire);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     return std::atomic_ref<uint64_t>(*const_cast<uint64_t*>(count)).load(std::memory_order_acquire);
 }
 
