@@ -102,10 +102,10 @@ struct FrequencyLinesTest : ::testing::Test {
     kit::StageSettings settings;
     FrequencyLines* lines = nullptr;
 
-    void build(std::vector<LineSpec> specs) {
+    void build(std::vector<LineSpec> entries) {
         view.reset({1000, 600});
         view.add(std::make_unique<Stage>(view, kStage, settings));
-        lines = view.add(std::make_unique<FrequencyLines>(plugin, kStage, std::move(specs)));
+        lines = view.add(std::make_unique<FrequencyLines>(plugin, kStage, std::move(entries)));
     }
     static LineSpec zap() {
         LineSpec line;
