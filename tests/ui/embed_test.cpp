@@ -7,8 +7,8 @@
 #include "x11_fixture.h"
 
 #include <GL/glx.h>
-#include <malloc.h>
 #include <clap/ext/gui.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cmath>
