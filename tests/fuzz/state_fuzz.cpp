@@ -1,0 +1,31 @@
+// The state text reader on a live plug-in through "clap.state": any bytes,
+// delivered in pieces of any size, are either refused with nothing changed,
+// or loaded; then the saved text loads again and saves to the same text, and
+// every parameter is finite and in range.
+#include "fuzz_plugin.h"
+
+#include <FuzzedDataProvider.h>
+
+#include <string>
+
+using dorvfuzz::check;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider in(data, size);
+    const uint8_t pieces = in.ConsumeIntegral<uint8_t>();
+    const uint64_t chunk = pieces == 0 ? UINT64_MAX : pieces;
+    const std::string text = in.ConsumeRemainingBytesAsString();
+
+    dorvfuzz::FuzzPlugin dorv;
+    const std::string before = dorv.save(chunk);
+    if (!dorv.load(text, chunk)) {
+        check(dorv.save() == before, "a refused state changed the setting");
+        return 0;
+    }
+    dorv.checkValues();
+    const std::string first = dorv.save(chunk);
+    check(dorv.load(first, chunk), "a saved state does not load");
+    dorv.checkValues();
+    check(dorv.save() == first, "a saved state loads to another setting");
+    return 0;
+}
