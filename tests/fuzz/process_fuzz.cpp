@@ -3,9 +3,9 @@
 // and types, short event records, parameter ids outside the table, values
 // that are not finite, separate, in-place and odd buffers, mono and missing
 // ports, audio that is not finite, and flush, reset and re-activation between
-// blocks. Afterwards every parameter is finite and in range, every output
-// sample was written, and finite input gives finite output again within one
-// block.
+// blocks. After each block every parameter is finite and in range, and when
+// the block's input is finite, every output sample was written and is finite,
+// even right after a block whose input was not.
 #include "fuzz_plugin.h"
 
 #include "host/event_list.h"
@@ -198,7 +198,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         kMaxFrames),
           "activate failed");
 
-    bool lastInputFinite = true;
     const int blocks = in.ConsumeIntegralInRange(1, 8);
     for (int b = 0; b < blocks && in.remaining_bytes() > 0; ++b) {
         // Between blocks: flush, reset or a new activation, now and then.
@@ -298,13 +297,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         dorv.checkValues();
 
         if (frames == 0) continue;
-        if (hasOutput && inputFinite && lastInputFinite) {
+        if (hasOutput && inputFinite) {
             for (uint32_t c = 0; c < outChannels; ++c)
                 for (uint32_t i = 0; i < frames; ++i)
                     check(std::isfinite(outPtrs[c][i]),
                           "output not finite (or not written) for finite input");
         }
-        lastInputFinite = inputFinite;
     }
     return 0;
 }
