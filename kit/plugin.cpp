@@ -45,7 +45,7 @@ void CLAP_ABI pluginOnMainThread(const clap_plugin*) {}
 
 Plugin::Plugin(const clap_host* host, const clap_plugin_descriptor* descriptor,
                std::span<const ParamInfo> params)
-    : host_(host), params_(params) {
+    : host_(host), params_(params), presets_(presetLibraryFor(descriptor)) {
     plugin_.desc = descriptor;
     plugin_.plugin_data = this;
     plugin_.init = pluginInit;

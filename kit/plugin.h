@@ -4,15 +4,19 @@
 // A product supplies its parameter table and overrides the hooks below.
 #pragma once
 
+#include "kit/change_history.h"
 #include "kit/clap_extras.h"
 #include "kit/editor.h"
 #include "kit/factory_preset.h"
 #include "kit/glyph/command.h"
+#include "kit/menu_item.h"
 #include "kit/note_queue.h"
 #include "kit/palette.h"
 #include "kit/param_event_ring.h"
 #include "kit/param_set.h"
+#include "kit/preset_library.h"
 #include "kit/process_block.h"
+#include "kit/snapshot.h"
 #include "kit/state_entries.h"
 
 #include <clap/plugin.h>
@@ -20,6 +24,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -83,6 +88,9 @@ class Plugin {
     const ParamSet& params() const { return params_; }
     double value(uint32_t id) const { return params_.value(id); }
     bool setValue(uint32_t id, double v) { return params_.setValue(id, v); }
+    // An editor change: the value stored, a value event queued for the host,
+    // the host asked to flush. False when nothing was stored.
+    bool setFromEditor(uint32_t id, double v);
     // Value text and text value through displayInfo.
     std::string valueText(const ParamInfo& info, double v) const;
     std::optional<double> textValue(const ParamInfo& info, std::string_view text) const;
@@ -127,6 +135,62 @@ class Plugin {
     // Sends every queued editor event to the host, oldest first.
     void flushToHost(const clap_output_events* out);
 
+    // ==== editor gestures, state, editor settings, history and presets =====
+    // All of these run on the main thread.
+
+    // Parameter changes made in the editor; they reach the host as events.
+    // (setFromEditor is with the parameters above.)
+    void beginGesture(uint32_t id);
+    void endGesture(uint32_t id);
+    // False, and nothing changed, when the id is unknown or the text unreadable.
+    bool setFromText(uint32_t id, std::string_view text);
+    void resetToDefault(uint32_t id);
+    // "Reset to ..." and, after a separator, the host's own entries for the parameter.
+    std::vector<MenuItem> paramMenu(uint32_t id);
+
+    // The preset form of the state text, and what loading applies after parsing.
+    std::string presetText() const;
+    void applyStateExtras(const std::vector<ExtraNumber>& numbers,
+                          const std::vector<ExtraText>& texts);
+
+    // Editor settings; they travel in the state text, never in presets or history.
+    void setZoom(double z);
+    void setUserSize(float width, float height);
+    Size userSize() const { return userSize_; }
+    float glow() const { return glow_; }
+    float trails() const { return trails_; }
+    // Snap to the nearest level (glow 0, 0.5, 1; trails 0, 0.2, 0.7).
+    void setGlow(float glow);
+    void setTrails(float trails);
+
+    // Change history, A/B, Dice and Mutate.
+    Snapshot takeSnapshot(const Snapshot* base = nullptr) const;
+    void applySnapshot(const Snapshot& snapshot, const Snapshot& current);
+    void beginChange();
+    void endChange();
+    void finishChange();
+    void undo();
+    void redo();
+    bool canUndo() const { return history_.canUndo(); }
+    bool canRedo() const { return history_.canRedo(); }
+    const ChangeHistory& history() const { return history_; }
+    void switchAB();
+    void copyToOther();
+    bool slotB() const { return slotB_; }
+    bool hasOtherSlot() const { return otherSlot_.has_value(); }
+    void dice();
+    void mutateSetting();
+    const std::string& currentPresetName() const { return currentPresetName_; }
+
+    // Presets: factory presets first, then the user's files.
+    PresetLibrary& presets() { return presets_; }
+    const PresetLibrary& presets() const { return presets_; }
+    bool loadPreset(std::string_view name);
+    bool savePreset(std::string_view name);
+    std::vector<std::string> presetNames() const;
+    std::vector<PresetEntry> presetEntries() const;
+    // ==== end of editor gestures, state, editor settings, history, presets ==
+
   private:
     void collectNotes(const clap_process* process);
     void passThrough(const clap_process* process);
@@ -149,6 +213,30 @@ class Plugin {
     bool restartRequested_ = false;
     PluginKind kind_ = PluginKind::Effect;
     NoteQueue notes_;
+
+    // ==== editor gestures, state, editor settings, history and presets =====
+    static PresetLibrary presetLibraryFor(const clap_plugin_descriptor* descriptor);
+    void requestFlush() const;
+    void requestRescan(uint32_t flags) const;
+    void queueParamEvent(uint8_t kind, uint32_t id, double value = 0.0);
+    // Hands the zoom to an open editor and asks the host for its new size.
+    void applyZoomToEditor();
+    void applyUserSizeToEditor();
+    // The inactive A/B slot as a document, and back.
+    std::string otherSlotDocument() const;
+    Snapshot snapshotFromDocument(std::string_view document) const;
+    void startFreshHistory();
+    void changeRandomly(bool mutate);
+
+    std::string currentPresetName_;
+    ChangeHistory history_;
+    ChangeHistory otherHistory_;
+    std::optional<Snapshot> pendingChange_;
+    uint32_t changeDepth_ = 0;
+    bool slotB_ = false;
+    std::optional<Snapshot> otherSlot_;
+    PresetLibrary presets_;
+    // ==== end of editor gestures, state, editor settings, history, presets ==
 };
 
 }  // namespace kit

@@ -1,61 +1,136 @@
-// The state text: "kit-state 1" and one key=value line per parameter.
+// The plug-in's state texts: the full one for host projects, the preset form,
+// and loading either. Editor settings, the preset name and the inactive A/B
+// slot travel as extra entries beside the parameters.
 #include "kit/plugin.h"
+#include "kit/state_format.h"
 
-#include <charconv>
-#include <cstdio>
+#include <clap/ext/params.h>
+
+#include <algorithm>
 
 namespace kit {
 namespace {
 
-constexpr std::string_view kHeader = "kit-state 1";
+constexpr std::string_view kZoomKey = "ui.zoom";
+constexpr std::string_view kWidthKey = "ui.width";
+constexpr std::string_view kHeightKey = "ui.height";
+constexpr std::string_view kGlowKey = "ui.glow";
+constexpr std::string_view kTrailsKey = "ui.trails";
+constexpr std::string_view kSlotKey = "kit.ab";
+constexpr std::string_view kPresetKey = "kit.preset";
+constexpr std::string_view kOtherKey = "kit.other";
 
-std::string number(double v) {
-    char buffer[40];
-    auto [end, ec] =
-        std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 17);
-    return ec == std::errc() ? std::string(buffer, end) : "0";
-}
+// Sizes are cut to what a screen could show, so that they stay finite as floats.
+constexpr double kMaxViewSize = 65536.0;
 
 }  // namespace
 
 std::string Plugin::stateText() const {
-    std::string text(kHeader);
-    text += '\n';
-    for (const ParamInfo& info : params_.table()) {
-        text += info.key;
-        text += '=';
-        text += number(value(info.id));
-        text += '\n';
+    std::vector<ExtraNumber> numbers{{std::string(kZoomKey), zoom_}};
+    if (resizable()) {
+        const Size size = editorSize();
+        numbers.push_back({std::string(kWidthKey), size.width});
+        numbers.push_back({std::string(kHeightKey), size.height});
     }
-    return text;
+    if (glow_ != 0.5f || trails_ != 0.2f) {
+        numbers.push_back({std::string(kGlowKey), glow_});
+        numbers.push_back({std::string(kTrailsKey), trails_});
+    }
+    saveExtraNumbers(numbers);
+
+    std::vector<ExtraText> texts;
+    saveExtraTexts(texts);
+    if (!currentPresetName_.empty()) texts.push_back({std::string(kPresetKey), currentPresetName_});
+    if (otherSlot_) {
+        numbers.push_back({std::string(kSlotKey), slotB_ ? 1.0 : 0.0});
+        texts.push_back({std::string(kOtherKey), escapeText(otherSlotDocument())});
+    }
+    return writeState(params_, numbers, texts);
+}
+
+std::string Plugin::presetText() const {
+    std::vector<ExtraText> texts;
+    saveExtraTexts(texts);
+    return writeState(params_, {}, texts);
 }
 
 bool Plugin::loadState(std::string_view text) {
-    if (text.substr(0, kHeader.size()) != kHeader) return false;
-    size_t pos = text.find('\n');
-    while (pos != std::string_view::npos && pos < text.size()) {
-        size_t end = text.find('\n', pos + 1);
-        std::string_view line = text.substr(
-            pos + 1, end == std::string_view::npos ? std::string_view::npos : end - pos - 1);
-        pos = end;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        size_t eq = line.find('=');
-        if (eq == std::string_view::npos) continue;
-        std::string_view key = line.substr(0, eq);
-        std::string_view valueText = line.substr(eq + 1);
-        for (const ParamInfo& info : params_.table()) {
-            if (info.key != key) continue;
-            double v = 0;
-            auto [ptr, ec] =
-                std::from_chars(valueText.data(), valueText.data() + valueText.size(), v);
-            if (ec == std::errc()) setValue(info.id, v);
-        }
-    }
+    std::vector<ExtraNumber> numbers;
+    std::vector<ExtraText> texts;
+    if (!parseState(text, params_, numbers, &texts)) return false;
+    applyStateExtras(numbers, texts);
+    loadExtraNumbers(numbers);
+    startFreshHistory();
+    for (const ExtraNumber& n : numbers)
+        if (n.key == kSlotKey) slotB_ = n.value != 0.0;
+    for (const ExtraText& t : texts)
+        if (t.key == kOtherKey) otherSlot_ = snapshotFromDocument(unescapeText(t.value));
     return true;
 }
 
-Size Plugin::editorSize() const {
-    return userSize_.width > 0 ? userSize_ : defaultEditorSize();
+void Plugin::applyStateExtras(const std::vector<ExtraNumber>& numbers,
+                              const std::vector<ExtraText>& texts) {
+    loadExtraTexts(texts);
+    for (const ExtraText& t : texts)
+        if (t.key == kPresetKey) currentPresetName_ = t.value;
+
+    Size size = editorSize();
+    bool sized = false;
+    for (const ExtraNumber& n : numbers) {
+        if (n.key == kZoomKey) {
+            zoom_ = std::clamp(n.value, 0.5, 3.0);
+            applyZoomToEditor();
+        } else if (n.key == kWidthKey || n.key == kHeightKey) {
+            const float v = float(std::clamp(n.value, 0.0, kMaxViewSize));
+            (n.key == kWidthKey ? size.width : size.height) = v;
+            sized = true;
+        } else if (n.key == kGlowKey) {
+            setGlow(float(std::clamp(n.value, 0.0, 1.0)));
+        } else if (n.key == kTrailsKey) {
+            setTrails(float(std::clamp(n.value, 0.0, 1.0)));
+        }
+    }
+    if (resizable() && sized) {
+        userSize_ = size;
+        applyUserSizeToEditor();
+    }
+    requestRescan(CLAP_PARAM_RESCAN_VALUES);
+}
+
+// The other slot's snapshot text followed by its extra texts as "text." lines.
+std::string Plugin::otherSlotDocument() const {
+    std::string document = otherSlot_->text;
+    for (const auto& [key, value] : otherSlot_->extras) {
+        document += kTextPrefix;
+        document += key;
+        document += '=';
+        document += *value;
+        document += '\n';
+    }
+    return document;
+}
+
+// The reverse of otherSlotDocument. The text is kept as it stands and only
+// parsed when the slot is applied.
+Snapshot Plugin::snapshotFromDocument(std::string_view document) const {
+    const Snapshot base = takeSnapshot();
+    Snapshot slot;
+    size_t begin = 0;
+    while (begin <= document.size()) {
+        size_t end = document.find('\n', begin);
+        if (end == std::string_view::npos) end = document.size();
+        const std::string_view line = document.substr(begin, end - begin);
+        const size_t eq = line.find('=');
+        if (eq != std::string_view::npos && isTextKey(line.substr(0, eq))) {
+            const std::string_view key = line.substr(kTextPrefix.size(), eq - kTextPrefix.size());
+            slot.extras.emplace_back(std::string(key), shareText(&base, key, line.substr(eq + 1)));
+        } else if (end < document.size() || !line.empty()) {
+            slot.text += line;
+            slot.text += '\n';
+        }
+        begin = end + 1;
+    }
+    return slot;
 }
 
 }  // namespace kit

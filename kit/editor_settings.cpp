@@ -1,0 +1,69 @@
+// The editor settings the plug-in keeps for its editor: zoom, the user's
+// window size, and the stage's glow and trails levels. An open editor
+// follows a new zoom or size at once, and the host is asked to resize.
+#include "kit/plugin.h"
+
+#include <clap/ext/gui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
+namespace kit {
+namespace {
+
+// The nearest level; a value half-way between two takes the lower one.
+float nearestLevel(float v, std::initializer_list<float> levels) {
+    float best = *levels.begin();
+    for (float level : levels)
+        if (std::fabs(v - level) < std::fabs(v - best)) best = level;
+    return best;
+}
+
+uint32_t pixels(float viewUnits, double zoom) {
+    return uint32_t(std::lround(std::max(0.0, double(viewUnits) * zoom)));
+}
+
+}  // namespace
+
+Size Plugin::editorSize() const {
+    return userSize_.width > 0 ? userSize_ : defaultEditorSize();
+}
+
+void Plugin::setZoom(double z) {
+    if (std::isnan(z)) return;
+    zoom_ = std::clamp(z, 0.5, 3.0);
+    applyZoomToEditor();
+}
+
+void Plugin::setUserSize(float width, float height) {
+    if (std::isfinite(width) && std::isfinite(height)) userSize_ = {width, height};
+}
+
+void Plugin::setGlow(float glow) {
+    glow_ = nearestLevel(glow, {0.0f, 0.5f, 1.0f});
+}
+
+void Plugin::setTrails(float trails) {
+    trails_ = nearestLevel(trails, {0.0f, 0.2f, 0.7f});
+}
+
+void Plugin::applyZoomToEditor() {
+    if (!editor_) return;
+    editor_->setScale(zoom_);
+    uint32_t width = 0, height = 0;
+    if (!editor_->getSize(&width, &height)) return;
+    if (auto* gui = hostExtension<clap_host_gui>(CLAP_EXT_GUI))
+        gui->request_resize(host_, width, height);
+}
+
+void Plugin::applyUserSizeToEditor() {
+    if (!editor_) return;
+    uint32_t width = pixels(userSize_.width, zoom_);
+    uint32_t height = pixels(userSize_.height, zoom_);
+    editor_->adjustSize(&width, &height);
+    auto* gui = hostExtension<clap_host_gui>(CLAP_EXT_GUI);
+    if (gui && gui->request_resize(host_, width, height)) editor_->setSize(width, height);
+}
+
+}  // namespace kit

@@ -1,0 +1,78 @@
+// The user's presets on disk, one "<name>.txt" state text each, and the list
+// of favourite names ("favourites.list") beside them. The folder is found and
+// the favourites are read on first use, not when a plug-in is built, so that
+// scanning a plug-in touches no file. No operation throws: an unusable folder
+// lists nothing and refuses to save.
+#pragma once
+
+#include "kit/factory_preset.h"
+
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kit {
+
+// Where a plug-in's presets live: "KIT_PRESETS"/id, else "APPDATA"/label/id,
+// else the user's data folder ("XDG_DATA_HOME", else "$HOME/.local/share")
+// /label/id, else the temporary folder/label/id. Empty when none is known.
+std::filesystem::path resolvePresetFolder(std::string_view vendorLabel, std::string_view pluginId);
+// "vrm/kit" for the vendor "vrm", "Tolvo" for every other.
+std::string presetVendorLabel(std::string_view vendor);
+
+// Printable ASCII without <>:"/\|?*, then spaces and dots trimmed from both
+// ends. The result is one plain file name (never "." or ".."), or empty.
+std::string cleanPresetName(std::string_view name);
+
+class PresetLibrary {
+  public:
+    explicit PresetLibrary(std::filesystem::path folder);
+    // The folder is resolved from the label and the id on first use.
+    PresetLibrary(std::string vendorLabel, std::string pluginId);
+
+    const std::filesystem::path& folder() const;
+    std::filesystem::path presetPath(std::string_view name) const;
+
+    // Names of the user presets, sorted: the "<name>.txt" files whose name
+    // is already clean, so that every listed name loads the file it names.
+    std::vector<std::string> userPresetNames() const;
+    std::optional<std::string> readUserPreset(std::string_view name) const;
+    // Replaces the file whole (written aside, then renamed over the old one).
+    bool writeUserPreset(std::string_view name, std::string_view text);
+
+    const std::set<std::string>& favourites() const;
+    bool isFavourite(std::string_view name) const;
+    void setFavourite(std::string_view name, bool on);
+
+  private:
+    mutable std::optional<std::filesystem::path> folder_;
+    mutable std::optional<std::set<std::string>> favourites_;
+    std::string vendorLabel_;
+    std::string pluginId_;
+};
+
+struct PresetEntry {
+    std::string name;
+    std::string category;  // "User" for the user's presets
+    bool favourite = false;
+};
+
+struct PresetFilter {
+    std::string search;    // empty: no search
+    std::string category;  // empty: every category
+    bool favouritesOnly = false;
+};
+
+inline constexpr std::string_view kUserCategory = "User";
+
+std::vector<PresetEntry> presetEntries(std::span<const FactoryPreset> factory,
+                                       const PresetLibrary& library);
+std::vector<std::string> presetCategories(const std::vector<PresetEntry>& entries);
+std::vector<PresetEntry> filterPresets(const std::vector<PresetEntry>& entries,
+                                       const PresetFilter& filter);
+
+}  // namespace kit
