@@ -1,20 +1,24 @@
 #include "vrm/dorv.h"
 
-#include <algorithm>
-
 namespace vrm {
 
-Dorv::Dorv(const clap_host* host) : kit::Plugin(host, dorvDescriptor(), dorvParams()) {}
+Dorv::Dorv(const clap_host* host) : kit::Plugin(host, dorvDescriptor(), dorvParams()) {
+    selectKernel(bestChainKernel());
+    resetPreviewDesign();
+}
 
 Dorv::~Dorv() = default;
 
-void Dorv::prepare(double) {}
+void Dorv::resetPreviewDesign() {
+    previewDesign_.restart(48000.0);
+}
 
-void Dorv::reset() {}
-
-void Dorv::processBlock(kit::ProcessBlock& block) {
-    std::copy_n(block.inputL, block.frames, block.outputL);
-    std::copy_n(block.inputR, block.frames, block.outputR);
+double Dorv::groupDelayMs(double frequencyHz) {
+    const double p = value(kPinch) / 100.0;
+    const int up = value(kDirection) > 0.5 ? 1 : 0;
+    const double f = value(kFrequency);
+    previewDesign_.designSections(sectionCount(value(kAmount), f, p, up), f, p, up);
+    return previewDesign_.groupDelayMs(frequencyHz);
 }
 
 void Dorv::buildView(kit::ui::View&) {}

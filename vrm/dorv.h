@@ -3,6 +3,13 @@
 #pragma once
 
 #include "kit/plugin.h"
+#include "vrm/allpass_chain.h"
+#include "vrm/allpass_design.h"
+#include "vrm/smoother.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
 
 namespace vrm {
 
@@ -20,8 +27,21 @@ enum ParamId : uint32_t {
 std::span<const kit::ParamInfo> dorvParams();
 const clap_plugin_descriptor* dorvDescriptor();
 
+// One millisecond of the hit history: whether any (high) or every (low) sample
+// of it was a hit, and the host's beat at its first sample (-1 when stopped).
+struct HitBucket {
+    float low = 0.0f;
+    float high = 0.0f;
+    double beat = -1.0;
+};
+
 class Dorv final : public kit::Plugin {
   public:
+    static constexpr uint32_t kScopeSize = 65536;
+    static constexpr uint32_t kHitSlots = 8192;
+    static constexpr uint32_t kChunk = 256;
+    static constexpr uint32_t kSpan = 4 * kChunk;
+
     explicit Dorv(const clap_host* host);
     ~Dorv() override;
 
@@ -33,7 +53,95 @@ class Dorv final : public kit::Plugin {
     bool resizable() const override { return true; }
     kit::Size minimumEditorSize() const override { return {1000, 520}; }
     std::string_view helpText() const override;
+    std::span<const kit::FactoryPreset> factoryPresets() const override;
     bool canRandomise() const override { return true; }
+    void randomise(uint32_t seed) override;
+    void mutate(uint32_t seed) override;
+
+    // Editor thread: the chain's delay at `frequencyHz` for the current
+    // settings, in ms, from the editor's own copy of the design.
+    double groupDelayMs(double frequencyHz);
+    // Editor thread: forgets the editor's copy of the design (48 kHz).
+    void resetPreviewDesign();
+
+    // The running chain's design (audio thread; read it only while not processing).
+    const AllpassDesign& audioDesign() const { return audioDesign_; }
+
+    // Which chain code runs: the fastest the processor has, chosen in
+    // prepare, unless forced (for tests and measurements). Forcing a kind the
+    // processor lacks returns false and changes nothing.
+    bool forceChainKernel(ChainKernelKind kind);
+    ChainKernelKind chainKernelKind() const { return kernelKind_; }
+
+    // Analysis the editor reads without locks (written by the audio thread).
+    std::array<float, kScopeSize> scopeRing{};
+    uint64_t scopeWritten = 0;
+    double scopeSampleRate = 48000.0;
+    std::array<HitBucket, kHitSlots> hitRing{};
+    uint64_t hitWritten = 0;
+    double hitSampleRate = 48000.0;
+    uint32_t hitBucketLength = 48;
+
+  private:
+    // What the detector needs of the current setting, fixed for one block.
+    struct BlockSetting {
+        uint64_t hold = 0;  // samples after a hit during which the gate opens
+        float fadeIn = 0.0f;
+        float fadeOut = 0.0f;
+    };
+    // Per sample of a chunk: hit flag and blend weights; plain when every
+    // weight leaves the chain's output as it is.
+    struct Weights {
+        bool plain = false;
+        float flag[kChunk];
+        float wet[kChunk];
+        float mix[kChunk];
+        float dry[kChunk];
+    };
+
+    void detect(const float* xL, const float* xR, uint32_t count, const BlockSetting& b,
+                Weights& out);
+    template <bool Settled>
+    void detect(const float* xL, const float* xR, uint32_t count, const BlockSetting& b,
+                Weights& out);
+    void blend(const float* xL, const float* xR, const double* wet, uint32_t count,
+               const Weights& weights, float* outL, float* outR);
+    void collectHits(const float* flag, uint32_t count, uint32_t first,
+                     const kit::ProcessBlock& block);
+    bool selectKernel(ChainKernelKind kind);
+    void runChain(double* io, uint32_t frames);
+    void clearNonFinite();
+
+    uint32_t bucketFill_ = 0;
+    float bucketLow_ = 0.0f;
+    float bucketHigh_ = 0.0f;
+    double dspSampleRate_ = 48000.0;
+    AllpassDesign audioDesign_;
+    float envelope_ = 0.0f;
+    float average_ = 0.0f;
+    float releaseFactor_ = 0.0f;
+    float averageFactor_ = 0.0f;
+    float threshold_ = 0.1f;
+    int32_t holdLeft_ = 0;
+    uint32_t holdLength_ = 0;
+    Smoother hitsOnly_;
+    float gateLevel_ = 0.0f;
+    uint64_t samplesSinceHit_ = kNoHit;
+    Smoother mix_;
+    Smoother dry_;
+    std::vector<float> dryLineLeft_ = std::vector<float>(1, 0.0f);
+    std::vector<float> dryLineRight_ = std::vector<float>(1, 0.0f);
+    uint32_t dryDelayLength_ = 0;
+    uint64_t dryWritePosition_ = 0;
+    AllpassDesign previewDesign_;
+
+    // Both channels of up to kSpan samples, interleaved, for the chain.
+    std::array<double, 2 * kSpan> chainBuffer_{};
+    ChainKernelKind kernelKind_ = ChainKernelKind::Portable;
+    ChainKernel kernel_ = nullptr;
+    bool kernelForced_ = false;
+
+    static constexpr uint64_t kNoHit = UINT64_MAX;
 };
 
 }  // namespace vrm

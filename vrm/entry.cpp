@@ -10,34 +10,18 @@
 namespace vrm {
 namespace {
 
-const char* kFeatures[] = {CLAP_PLUGIN_FEATURE_AUDIO_EFFECT, CLAP_PLUGIN_FEATURE_FILTER,
-                           CLAP_PLUGIN_FEATURE_STEREO, nullptr};
-
-const clap_plugin_descriptor kDescriptor = {
-    KIT_CLAP_VERSION,
-    "io.tvq.dorv",
-    "Dorv",
-    "Tolvo",
-    "https://tolvo.audio/dorv",
-    "",
-    "",
-    "1.0.0",
-    "Smears hits into zaps and laser sweeps",
-    kFeatures,
-};
-
 uint32_t CLAP_ABI pluginCount(const clap_plugin_factory*) {
     return 1;
 }
 
 const clap_plugin_descriptor* CLAP_ABI pluginDescriptor(const clap_plugin_factory*,
                                                         uint32_t index) {
-    return index == 0 ? &kDescriptor : nullptr;
+    return index == 0 ? dorvDescriptor() : nullptr;
 }
 
 const clap_plugin* CLAP_ABI createPlugin(const clap_plugin_factory*, const clap_host* host,
                                          const char* pluginId) {
-    if (!pluginId || std::strcmp(pluginId, kDescriptor.id) != 0) return nullptr;
+    if (!pluginId || std::strcmp(pluginId, dorvDescriptor()->id) != 0) return nullptr;
     Dorv* dorv = new (std::nothrow) Dorv(host);
     if (!dorv) return nullptr;
     dorv->palette = dorvPalette();
@@ -57,10 +41,6 @@ const void* CLAP_ABI entryGetFactory(const char* factoryId) {
 }
 
 }  // namespace
-
-const clap_plugin_descriptor* dorvDescriptor() {
-    return &kDescriptor;
-}
 
 }  // namespace vrm
 

@@ -1,0 +1,106 @@
+// Cost of Dorv's audio path per stereo sample at 48 kHz, for 0, 16 and 64
+// sections, with steady or gliding coefficients and Hits Only off or on, on
+// each chain kernel and on the plain scalar model (engine -1). Counters: the
+// time per stereo sample ("per_sample", in seconds with an SI prefix: 30n is
+// 30 ns) and the real-time factor ("realtime_x", seconds of audio per second).
+//
+//   build/bench/dorv_bench --benchmark_min_time=0.5
+#include "kit/denormals.h"
+#include "tests/sound/reference_dorv.h"
+#include "vrm/dorv.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr double kRate = 48000.0;
+constexpr uint32_t kBlock = 512;
+
+enum Engine { kReference = -1, kPortable = 0, kSse2 = 1, kAvx2 = 2 };
+
+struct Input {
+    std::vector<float> left, right;
+    Input() {
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<float> u(-0.25f, 0.25f);
+        for (int i = 0; i < 48000; ++i) {
+            left.push_back(u(rng));
+            right.push_back(u(rng));
+        }
+    }
+};
+
+const Input& input() {
+    static const Input in;
+    return in;
+}
+
+// Arguments: engine, sections, gliding, Hits Only.
+void process(benchmark::State& state) {
+    const auto engine = Engine(state.range(0));
+    const int sections = int(state.range(1));
+    const bool gliding = state.range(2) != 0;
+    const bool hitsOnly = state.range(3) != 0;
+
+    auto dorv = std::make_unique<vrm::Dorv>(nullptr);
+    auto reference = std::make_unique<vrm::testing::ReferenceDorv>();
+    if (engine != kReference && !dorv->forceChainKernel(vrm::ChainKernelKind(engine))) {
+        state.SkipWithError("kernel not available on this processor");
+        return;
+    }
+    auto set = [&](uint32_t id, double v) {
+        dorv->setValue(id, v);
+        reference->param[id] = dorv->value(id);
+    };
+    set(vrm::kAmount, sections * 100.0 / 64.0);
+    set(vrm::kFrequency, 1000.0);
+    set(vrm::kHitsOnly, hitsOnly ? 1 : 0);
+    dorv->activate(kRate);
+    reference->prepare(kRate);
+
+    const Input& in = input();
+    std::vector<float> outL(kBlock), outR(kBlock);
+    kit::ProcessBlock block;
+    block.frames = kBlock;
+    block.outputL = outL.data();
+    block.outputR = outR.data();
+    size_t position = 0;
+    uint64_t blocks = 0;
+    kit::ScopedNoDenormals noDenormals;
+    for (auto _ : state) {
+        if (gliding) set(vrm::kFrequency, blocks % 2 ? 1000.0 : 1100.0);
+        if (position + kBlock > in.left.size()) position = 0;
+        block.inputL = in.left.data() + position;
+        block.inputR = in.right.data() + position;
+        position += kBlock;
+        if (engine == kReference)
+            reference->process(block);
+        else
+            dorv->processBlock(block);
+        benchmark::DoNotOptimize(outL.data());
+        benchmark::ClobberMemory();
+        ++blocks;
+    }
+    const double frames = double(blocks) * kBlock;
+    state.counters["per_sample"] =
+        benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["realtime_x"] = benchmark::Counter(frames / kRate, benchmark::Counter::kIsRate);
+}
+
+void arguments(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"engine", "sections", "glide", "hits"});
+    for (int engine : {kReference, kSse2, kAvx2})
+        for (int sections : {0, 16, 64})
+            for (int glide : {0, 1})
+                for (int hits : {0, 1}) b->Args({engine, sections, glide, hits});
+}
+
+BENCHMARK(process)->Apply(arguments);
+
+}  // namespace
+
+BENCHMARK_MAIN();

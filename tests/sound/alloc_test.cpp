@@ -1,0 +1,121 @@
+// No allocation while processing: this program's own malloc family counts
+// every call made while counting is on. The plug-in, loaded with dlopen,
+// resolves malloc to these definitions like everything else in the process.
+#include "sound/rig.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdlib>
+#include <random>
+
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* p, size_t size);
+void* __libc_memalign(size_t alignment, size_t size);
+void __libc_free(void* p);
+}
+
+namespace {
+
+std::atomic<bool> counting{false};
+std::atomic<long> calls{0};
+
+void note() {
+    if (counting.load(std::memory_order_relaxed)) calls.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+extern "C" {
+void* malloc(size_t size) {
+    note();
+    return __libc_malloc(size);
+}
+void* calloc(size_t count, size_t size) {
+    note();
+    return __libc_calloc(count, size);
+}
+void* realloc(void* p, size_t size) {
+    note();
+    return __libc_realloc(p, size);
+}
+void free(void* p) {
+    if (p) note();
+    __libc_free(p);
+}
+void* aligned_alloc(size_t alignment, size_t size) {
+    note();
+    return __libc_memalign(alignment, size);
+}
+void* memalign(size_t alignment, size_t size) {
+    note();
+    return __libc_memalign(alignment, size);
+}
+int posix_memalign(void** out, size_t alignment, size_t size) {
+    note();
+    *out = __libc_memalign(alignment, size);
+    return *out ? 0 : 12;  // ENOMEM
+}
+}
+
+namespace dorvtest {
+namespace {
+
+constexpr double kMin[8] = {0, 20, 0, 0, 0, 0, 0, 0};
+constexpr double kMax[8] = {100, 12000, 100, 1, 1, 100, 100, 1};
+
+struct Counting {
+    Counting() {
+        calls = 0;
+        counting = true;
+    }
+    ~Counting() { counting = false; }
+};
+
+TEST(Allocation, InterposerSeesThePluginsAllocations) {
+    // Creating an instance allocates inside the plug-in: the count must see it.
+    long seen = 0;
+    {
+        Counting c;
+        Dorv dorv;
+        seen = calls;
+    }
+    EXPECT_GT(seen, 0);
+}
+
+TEST(Allocation, NoneWhileProcessingAnySettingAndBlockSize) {
+    Rig rig({}, 48000, 4096);
+    std::vector<float> inL(4096), inR(4096), outL(4096), outR(4096);
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    for (size_t i = 0; i < inL.size(); ++i) inL[i] = u(rng), inR[i] = u(rng);
+    rig.process(inL.data(), inR.data(), outL.data(), outR.data(), 64);  // the host's first-use
+
+    // Every parameter at its ends and middle, as events inside the block.
+    std::vector<kithost::InputEventList> settings;
+    for (clap_id id = 0; id < 8; ++id) {
+        for (double t : {0.0, 0.5, 1.0}) {
+            kithost::InputEventList list;
+            list.paramValue(0, id, kMin[id] + (kMax[id] - kMin[id]) * t);
+            list.paramValue(0, 0, 100);
+            settings.push_back(list);
+        }
+    }
+    float* in[] = {inL.data(), inR.data()};
+    float* out[] = {outL.data(), outR.data()};
+    kithost::OutputEventList sink;
+    long total = 0;
+    for (uint32_t frames = 1; frames <= 4096; ++frames) {
+        const kithost::InputEventList& events = settings[frames % settings.size()];
+        Counting c;
+        rig.dorv->process(in, out, frames, &events, &sink);
+        total += calls;
+    }
+    EXPECT_EQ(total, 0);
+}
+
+}  // namespace
+}  // namespace dorvtest

@@ -1,0 +1,139 @@
+// The chain on SSE2, one register per section holding both channels. Sections
+// of a group run as a skewed pipeline: section g works on sample tau - g at
+// step tau, so the sections of one step do not wait for each other and the
+// processor overlaps their feedback loops. Before the pipeline is full and
+// after it drains, a mask keeps the idle sections' memory unchanged.
+#include "vrm/allpass_chain.h"
+
+#if defined(__x86_64__)
+
+#include <emmintrin.h>
+
+#include <algorithm>
+
+namespace vrm {
+namespace {
+
+// Sections per group: steady, and while gliding, when each section carries
+// more in registers.
+constexpr int kMaxGroup = 8;
+constexpr int kMaxGlideGroup = 5;
+
+// Coefficients as broadcast pairs [a1 a1] and [a2 a2] while steady; while
+// gliding as c = [a1 a2] with its increment, one add per step, unpacked into
+// the broadcast pairs for use.
+template <int G>
+struct Group {
+    __m128d a1[G], a2[G], c[G], inc[G], s1[G], s2[G], out[G];
+};
+
+inline __m128d select(__m128d mask, __m128d yes, __m128d no) {
+    return _mm_or_pd(_mm_and_pd(mask, yes), _mm_andnot_pd(mask, no));
+}
+
+template <int G, bool Glide, bool Masked>
+inline __attribute__((always_inline)) void step(Group<G>& s, __m128d x, double tau,
+                                                __m128d frames) {
+#pragma GCC unroll 64
+    for (int g = G - 1; g >= 0; --g) {
+        const __m128d in = g == 0 ? x : s.out[g - 1];
+        __m128d a1, a2, c;
+        if constexpr (Glide) {
+            c = _mm_add_pd(s.c[g], s.inc[g]);
+            a1 = _mm_unpacklo_pd(c, c);
+            a2 = _mm_unpackhi_pd(c, c);
+        } else {
+            a1 = s.a1[g];
+            a2 = s.a2[g];
+        }
+        const __m128d out = _mm_add_pd(_mm_mul_pd(a2, in), s.s1[g]);
+        const __m128d s1 = _mm_add_pd(_mm_mul_pd(a1, _mm_sub_pd(in, out)), s.s2[g]);
+        const __m128d s2 = _mm_sub_pd(in, _mm_mul_pd(a2, out));
+        if constexpr (Masked) {
+            const __m128d t = _mm_set1_pd(tau - g);
+            const __m128d live =
+                _mm_and_pd(_mm_cmpge_pd(t, _mm_setzero_pd()), _mm_cmplt_pd(t, frames));
+            s.s1[g] = select(live, s1, s.s1[g]);
+            s.s2[g] = select(live, s2, s.s2[g]);
+            if constexpr (Glide) s.c[g] = select(live, c, s.c[g]);
+        } else {
+            s.s1[g] = s1;
+            s.s2[g] = s2;
+            if constexpr (Glide) s.c[g] = c;
+        }
+        s.out[g] = out;
+    }
+}
+
+template <int G, bool Glide>
+void runGroup(AllpassDesign& d, int base, double* io, uint32_t frames) {
+    Group<G> s;
+    for (int g = 0; g < G; ++g) {
+        const int k = base + g;
+        s.a1[g] = _mm_set1_pd(d.current[k].a1);
+        s.a2[g] = _mm_set1_pd(d.current[k].a2);
+        s.c[g] = _mm_set_pd(d.current[k].a2, d.current[k].a1);
+        s.inc[g] = _mm_set_pd(d.increment[k].a2, d.increment[k].a1);
+        s.s1[g] = _mm_set_pd(d.stateRight[k].s1, d.stateLeft[k].s1);
+        s.s2[g] = _mm_set_pd(d.stateRight[k].s2, d.stateLeft[k].s2);
+        s.out[g] = _mm_setzero_pd();
+    }
+    const __m128d total = _mm_set1_pd(double(frames));
+    // Steps [G - 1, frames) have every section at work.
+    const uint32_t full = G - 1;
+    const uint32_t end = frames + G - 1;
+    auto edge = [&](uint32_t tau) {
+        const __m128d x = tau < frames ? _mm_loadu_pd(io + 2 * tau) : _mm_setzero_pd();
+        step<G, Glide, true>(s, x, double(tau), total);
+        if (tau >= full) _mm_storeu_pd(io + 2 * (tau - full), s.out[G - 1]);
+    };
+    uint32_t tau = 0;
+    for (; tau < full; ++tau) edge(tau);
+    for (; tau < frames; ++tau) {
+        step<G, Glide, false>(s, _mm_loadu_pd(io + 2 * tau), 0.0, total);
+        _mm_storeu_pd(io + 2 * (tau - full), s.out[G - 1]);
+    }
+    for (; tau < end; ++tau) edge(tau);
+
+    for (int g = 0; g < G; ++g) {
+        const int k = base + g;
+        if constexpr (Glide) {
+            d.current[k].a1 = _mm_cvtsd_f64(s.c[g]);
+            d.current[k].a2 = _mm_cvtsd_f64(_mm_unpackhi_pd(s.c[g], s.c[g]));
+        }
+        d.stateLeft[k].s1 = _mm_cvtsd_f64(s.s1[g]);
+        d.stateRight[k].s1 = _mm_cvtsd_f64(_mm_unpackhi_pd(s.s1[g], s.s1[g]));
+        d.stateLeft[k].s2 = _mm_cvtsd_f64(s.s2[g]);
+        d.stateRight[k].s2 = _mm_cvtsd_f64(_mm_unpackhi_pd(s.s2[g], s.s2[g]));
+    }
+}
+
+template <bool Glide, int... G>
+void runSized(int size, AllpassDesign& d, int base, double* io, uint32_t frames,
+              std::integer_sequence<int, G...>) {
+    ((size == G + 1 ? runGroup<G + 1, Glide>(d, base, io, frames) : void()), ...);
+}
+
+}  // namespace
+
+void runChainSse2(AllpassDesign& d, double* io, uint32_t frames, bool glide) {
+    const int n = d.count;
+    if (n <= 0 || frames == 0) return;
+    const int most = glide ? kMaxGlideGroup : kMaxGroup;
+    const int groups = (n + most - 1) / most;
+    int base = 0;
+    for (int i = 0; i < groups; ++i) {
+        const int size = n / groups + (i < n % groups ? 1 : 0);
+        if (glide)
+            runSized<true>(size, d, base, io, frames,
+                           std::make_integer_sequence<int, kMaxGlideGroup>());
+        else
+            runSized<false>(size, d, base, io, frames,
+                            std::make_integer_sequence<int, kMaxGroup>());
+        base += size;
+    }
+}
+
+}  // namespace vrm
+
+#endif  // __x86_64__

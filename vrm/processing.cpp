@@ -1,0 +1,338 @@
+// The effect's audio path: the hit detector and the Hits Only gate, the
+// all-pass chain, the Mix and Delta blend, and the analysis rings the editor
+// reads.
+#include "vrm/dorv.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vrm {
+
+void Dorv::prepare(double rate) {
+    scopeSampleRate = rate;
+    hitSampleRate = rate;
+    dspSampleRate_ = rate;
+    hitBucketLength = uint32_t(std::max(1L, std::lround(rate * 0.001)));
+    bucketFill_ = 0;
+    bucketLow_ = 0.0f;
+    bucketHigh_ = 0.0f;
+
+    audioDesign_.restart(rate);
+
+    releaseFactor_ = float(std::exp(-1000.0 / (rate * 10.0)));
+    averageFactor_ = float(std::exp(-1000.0 / (rate * 40.0)));
+    holdLength_ = uint32_t(rate * 60.0 / 1000.0);
+    envelope_ = 0.0f;
+    average_ = 0.0f;
+    holdLeft_ = 0;
+
+    const float smoothing = float(1.0 - std::exp(-1000.0 / (rate * 20.0)));
+    hitsOnly_.factor = smoothing;
+    mix_.factor = smoothing;
+    dry_.factor = smoothing;
+
+    dryLineLeft_.assign(dryDelayLength_ + 1, 0.0f);
+    dryLineRight_.assign(dryDelayLength_ + 1, 0.0f);
+    dryWritePosition_ = 0;
+
+    if (!kernelForced_) selectKernel(bestChainKernel());
+    reset();
+}
+
+void Dorv::reset() {
+    audioDesign_.clearDesign();
+    envelope_ = 0.0f;
+    average_ = 0.0f;
+    holdLeft_ = 0;
+    hitsOnly_.jump(value(kHitsOnly) > 0.5 ? 1.0f : 0.0f);
+    gateLevel_ = 0.0f;
+    samplesSinceHit_ = kNoHit;
+    mix_.jump(float(value(kMix) / 100.0));
+    dry_.jump(value(kDelta) > 0.5 ? 0.0f : 1.0f);
+    std::fill(dryLineLeft_.begin(), dryLineLeft_.end(), 0.0f);
+    std::fill(dryLineRight_.begin(), dryLineRight_.end(), 0.0f);
+    dryWritePosition_ = 0;
+}
+
+bool Dorv::selectKernel(ChainKernelKind kind) {
+    const ChainKernel k = chainKernel(kind);
+    if (!k) return false;
+    kernel_ = k;
+    kernelKind_ = kind;
+    return true;
+}
+
+bool Dorv::forceChainKernel(ChainKernelKind kind) {
+    if (!selectKernel(kind)) return false;
+    kernelForced_ = true;
+    return true;
+}
+
+// The chain over one chunk, with the glide stepped before every sample: the
+// stretch that still glides, the landing on the targets, then the rest.
+void Dorv::runChain(double* io, uint32_t frames) {
+    AllpassDesign& d = audioDesign_;
+    const uint32_t left = d.crossfadeLeft;
+    if (left == 0) {
+        kernel_(d, io, frames, false);
+        return;
+    }
+    const uint32_t gliding = std::min(frames, left - 1);
+    if (gliding > 0) kernel_(d, io, gliding, true);
+    if (gliding < frames) {
+        d.current = d.target;
+        kernel_(d, io + 2 * gliding, frames - gliding, false);
+    }
+    d.crossfadeLeft = left > frames ? left - frames : 0;
+}
+
+// A section whose memory went infinite or not-a-number (from such input)
+// starts again from silence, and so does the hit detector.
+void Dorv::clearNonFinite() {
+    auto finite = [](const AllpassDesign::Memory& m) {
+        return std::isfinite(m.s1) && std::isfinite(m.s2);
+    };
+    for (int k = 0; k < audioDesign_.count; ++k) {
+        if (!finite(audioDesign_.stateLeft[k])) audioDesign_.stateLeft[k] = {};
+        if (!finite(audioDesign_.stateRight[k])) audioDesign_.stateRight[k] = {};
+    }
+    if (!std::isfinite(envelope_) || !std::isfinite(average_)) {
+        envelope_ = 0.0f;
+        average_ = 0.0f;
+    }
+}
+
+// Hit detector, gate and smoothers over one chunk: each sample's hit flag and
+// blend weights. Works on local copies so that the stores into the arrays
+// cannot make the compiler reload the members every sample. Smoothers that
+// sit on their targets stay there, so they are stepped only while one moves.
+void Dorv::detect(const float* xL, const float* xR, uint32_t count, const BlockSetting& b,
+                  Weights& out) {
+    const bool settled = hitsOnly_.settled() && mix_.settled() && dry_.settled();
+    if (settled)
+        detect<true>(xL, xR, count, b, out);
+    else
+        detect<false>(xL, xR, count, b, out);
+}
+
+template <bool Settled>
+void Dorv::detect(const float* xL, const float* xR, uint32_t count, const BlockSetting& b,
+                  Weights& out) {
+    float envelope = envelope_;
+    float average = average_;
+    int32_t holdLeft = holdLeft_;
+    float gate = gateLevel_;
+    uint64_t sinceHit = samplesSinceHit_;
+    Smoother hitsOnly = hitsOnly_;
+    Smoother mix = mix_;
+    Smoother dry = dry_;
+    const float release = releaseFactor_;
+    const float follow = 1.0f - averageFactor_;
+    const float threshold = threshold_;
+    for (uint32_t k = 0; k < count; ++k) {
+        envelope = std::max(envelope * release, std::max(std::abs(xL[k]), std::abs(xR[k])));
+        if (holdLeft == 0 && envelope >= threshold && envelope >= 2.0f * average) {
+            holdLeft = int32_t(holdLength_);
+            out.flag[k] = 1.0f;
+            sinceHit = 0;
+        } else {
+            out.flag[k] = 0.0f;
+            if (holdLeft > 0) --holdLeft;
+        }
+        average = average + follow * (envelope - average);
+
+        if (sinceHit < b.hold)
+            gate = std::min(gate + b.fadeIn, 1.0f);
+        else
+            gate = std::max(gate - b.fadeOut, 0.0f);
+        if (sinceHit != kNoHit) ++sinceHit;
+
+        if constexpr (!Settled) {
+            hitsOnly.step();
+            mix.step();
+            dry.step();
+        }
+        out.wet[k] = 1.0f - (1.0f - gate) * hitsOnly.current;
+        out.mix[k] = mix.current;
+        out.dry[k] = dry.current;
+    }
+    // With Hits Only resting off and Mix and Delta at rest, the output is the
+    // chain's output (a gate of any finite level gives a wet amount of 1).
+    out.plain = Settled && hitsOnly.current == 0.0f && mix.current == 1.0f && dry.current == 1.0f;
+    envelope_ = envelope;
+    average_ = average;
+    holdLeft_ = holdLeft;
+    gateLevel_ = gate;
+    samplesSinceHit_ = sinceHit;
+    hitsOnly_ = hitsOnly;
+    mix_ = mix;
+    dry_ = dry;
+}
+
+namespace {
+
+// One channel's output: wet against input (Hits Only), then against the dry
+// signal `d` (Mix, Delta).
+inline float blendSample(double y, float x, float d, float w, float mix, float dry) {
+    if (w != 1.0f) y = (y - x) * w + x;
+    if (mix != 1.0f || dry != 1.0f) y = (y - d) * mix + dry * d;
+    return float(y);
+}
+
+}  // namespace
+
+void Dorv::blend(const float* xL, const float* xR, const double* wet, uint32_t count,
+                 const Weights& weights, float* outL, float* outR) {
+    const uint64_t length = dryLineLeft_.size();
+    const uint64_t delay = dryDelayLength_;
+    float* const lineL = dryLineLeft_.data();
+    float* const lineR = dryLineRight_.data();
+    uint64_t position = dryWritePosition_;
+    if (delay == 0) {
+        // The dry signal is the input itself: only the line's last entries
+        // are kept for later.
+        if (weights.plain) {
+            for (uint32_t k = 0; k < count; ++k) {
+                outL[k] = float(wet[2 * k]);
+                outR[k] = float(wet[2 * k + 1]);
+            }
+        } else {
+            for (uint32_t k = 0; k < count; ++k) {
+                const float w = weights.wet[k];
+                const float mix = weights.mix[k];
+                const float dry = weights.dry[k];
+                const float left = xL[k];
+                const float right = xR[k];
+                outL[k] = blendSample(wet[2 * k], left, left, w, mix, dry);
+                outR[k] = blendSample(wet[2 * k + 1], right, right, w, mix, dry);
+            }
+        }
+        const uint32_t kept = uint32_t(std::min<uint64_t>(count, length));
+        position = (position + (count - kept)) % length;
+        for (uint32_t k = count - kept; k < count; ++k) {
+            position = position + 1 == length ? 0 : position + 1;
+            lineL[position] = xL[k];
+            lineR[position] = xR[k];
+        }
+    } else {
+        for (uint32_t k = 0; k < count; ++k) {
+            // (position + 1) mod length and (length + position - delay) mod length.
+            position = position + 1 == length ? 0 : position + 1;
+            const uint64_t read = position >= delay ? position - delay : length + position - delay;
+            const float left = xL[k];
+            const float right = xR[k];
+            lineL[position] = left;
+            lineR[position] = right;
+            outL[k] = blendSample(wet[2 * k], left, lineL[read], weights.wet[k], weights.mix[k],
+                                  weights.dry[k]);
+            outR[k] = blendSample(wet[2 * k + 1], right, lineR[read], weights.wet[k],
+                                  weights.mix[k], weights.dry[k]);
+        }
+    }
+    dryWritePosition_ = position;
+}
+
+// One millisecond record per hitBucketLength samples; `first` is the chunk's
+// first sample within the block.
+void Dorv::collectHits(const float* flag, uint32_t count, uint32_t first,
+                       const kit::ProcessBlock& block) {
+    const double beatsPerSample = block.playing ? block.tempo / (hitSampleRate * 60.0) : 0.0;
+    uint32_t fill = bucketFill_;
+    float low = bucketLow_;
+    float high = bucketHigh_;
+    auto close = [&](uint32_t k) {
+        const double s = double(first + k);
+        hitRing[hitWritten % kHitSlots] = {
+            low, high,
+            block.playing ? block.beat + (s + 1.0 - hitBucketLength) * beatsPerSample : -1.0};
+        ++hitWritten;
+        fill = 0;
+    };
+    if (std::find(flag, flag + count, 1.0f) == flag + count) {
+        // No hit in the chunk: every bucket touched gets a low of 0; one that
+        // opens here gets a high of 0 too.
+        for (uint32_t k = 0; k < count;) {
+            if (fill == 0) high = 0.0f;
+            low = 0.0f;
+            const uint32_t take = std::min(count - k, hitBucketLength - fill);
+            fill += take;
+            k += take;
+            if (fill == hitBucketLength) close(k - 1);
+        }
+    } else {
+        for (uint32_t k = 0; k < count; ++k) {
+            if (fill == 0) {
+                low = high = flag[k];
+            } else {
+                low = std::min(low, flag[k]);
+                high = std::max(high, flag[k]);
+            }
+            if (++fill == hitBucketLength) close(k);
+        }
+    }
+    bucketFill_ = fill;
+    bucketLow_ = low;
+    bucketHigh_ = high;
+}
+
+void Dorv::processBlock(kit::ProcessBlock& block) {
+    const uint32_t frames = block.frames;
+    const float* inL = block.inputL;
+    const float* inR = block.inputR;
+
+    for (uint32_t j = 0; j < frames;) {
+        const uint32_t at = uint32_t(scopeWritten % kScopeSize);
+        const uint32_t stretch = std::min(frames - j, kScopeSize - at);
+        float* ring = scopeRing.data() + at;
+        for (uint32_t k = 0; k < stretch; ++k) ring[k] = (inL[j + k] + inR[j + k]) * 0.5f;
+        j += stretch;
+        scopeWritten += stretch;
+    }
+
+    const double f = value(kFrequency);
+    const double p = value(kPinch) / 100.0;
+    const int up = value(kDirection) > 0.5 ? 1 : 0;
+    const int n = sectionCount(value(kAmount), f, p, up);
+    audioDesign_.designSections(n, f, p, up);
+
+    threshold_ = float(std::pow(10.0, (-6.0 - value(kSensitivity) * 48.0 / 100.0) / 20.0));
+    hitsOnly_.target = value(kHitsOnly) > 0.5 ? 1.0f : 0.0f;
+    mix_.target = float(value(kMix) / 100.0);
+    dry_.target = value(kDelta) > 0.5 ? 0.0f : 1.0f;
+
+    BlockSetting setting;
+    const double sr = dspSampleRate_;
+    const double zap = sectionDelayFactor(p, up) * n * 1000.0 / std::max(1.0, f);
+    setting.hold = uint64_t(zap * 1.25 / 1000.0 * sr);
+    setting.fadeIn = float(1000.0 / (2.0 * sr));
+    setting.fadeOut = float(1000.0 / ((0.5 * zap + 20.0) * sr));
+
+    // The detector and the blend work in chunks of kChunk samples; the chain
+    // runs over up to kSpan samples at once, which it needs to fill and drain
+    // its pipeline less often.
+    Weights weights[kSpan / kChunk];
+    for (uint32_t span = 0; span < frames; span += kSpan) {
+        const uint32_t spanCount = std::min(kSpan, frames - span);
+        for (uint32_t c = 0; c * kChunk < spanCount; ++c) {
+            const uint32_t start = span + c * kChunk;
+            const uint32_t count = std::min(kChunk, frames - start);
+            detect(inL + start, inR + start, count, setting, weights[c]);
+        }
+        double* io = chainBuffer_.data();
+        for (uint32_t k = 0; k < spanCount; ++k) {
+            io[2 * k] = inL[span + k];
+            io[2 * k + 1] = inR[span + k];
+        }
+        runChain(io, spanCount);
+        for (uint32_t c = 0; c * kChunk < spanCount; ++c) {
+            const uint32_t start = span + c * kChunk;
+            const uint32_t count = std::min(kChunk, frames - start);
+            blend(inL + start, inR + start, io + 2 * c * kChunk, count, weights[c],
+                  block.outputL + start, block.outputR + start);
+            collectHits(weights[c].flag, count, start, block);
+        }
+    }
+    clearNonFinite();
+}
+
+}  // namespace vrm
