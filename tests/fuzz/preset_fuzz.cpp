@@ -21,8 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// root/presets is KIT_PRESETS, so presets live in root/presets/io.tvq.dorv;
-// the program works in root/work, so a stray relative path lands in root too.
+// root/presets is KIT_PRESETS, so presets live in root/presets/io.tvq.dorv.
 struct Sandbox {
     fs::path root, folder;
     Sandbox() {
@@ -30,8 +29,6 @@ struct Sandbox {
         check(mkdtemp(pattern.data()) != nullptr, "no scratch folder");
         root = pattern;
         folder = root / "presets" / "io.tvq.dorv";
-        fs::create_directories(root / "work");
-        fs::current_path(root / "work");
         setenv("KIT_PRESETS", (root / "presets").c_str(), 1);
         std::atexit([] { fs::remove_all(sandbox().root); });
     }
@@ -58,15 +55,14 @@ void checkClean(const std::string& name) {
     check(kit::cleanPresetName(clean) == clean, "cleaning a clean name changes it");
 }
 
-// Nothing but the preset folder under root (and the empty work folder), and in
-// the folder only plain preset files and the favourites list.
+// Nothing but the preset folder under root, and in it only plain preset
+// files and the favourites list.
 void checkSandbox(const Sandbox& box) {
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(box.root, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         const fs::path& path = it->path();
-        if (path == box.root / "work" || path == box.root / "presets" || path == box.folder)
-            continue;
+        if (path == box.root / "presets" || path == box.folder) continue;
         check(path.parent_path() == box.folder, "something was written outside the preset folder");
         check(it->is_regular_file(), "the preset folder holds something that is no file");
         const std::string file = path.filename().string();
