@@ -1,7 +1,5 @@
 #include "fuzz_plugin.h"
 
-#include "host/memory_stream.h"
-
 #include <clap/entry.h>
 #include <clap/plugin-factory.h>
 
@@ -93,8 +91,9 @@ std::string FuzzPlugin::save(uint64_t chunk) {
     return stream.text();
 }
 
-bool FuzzPlugin::load(std::string_view text, uint64_t chunk) {
+bool FuzzPlugin::load(std::string_view text, uint64_t chunk, kithost::StreamFault fault) {
     kithost::MemoryInStream stream(text, chunk);
+    stream.setFault(fault);
     return state_->load(plugin_, stream.clap());
 }
 

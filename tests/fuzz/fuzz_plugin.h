@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/host.h"
+#include "host/memory_stream.h"
 
 #include <clap/ext/audio-ports.h>
 #include <clap/ext/params.h>
@@ -44,9 +45,10 @@ class FuzzPlugin {
     // Params flush from the main thread while not processing.
     void flush(const clap_input_events* in, const clap_output_events* out);
 
-    // "clap.state" through streams that move at most `chunk` bytes a call.
+    // "clap.state" through streams that move at most `chunk` bytes a call;
+    // the loading stream may fail or end early as `fault` says.
     std::string save(uint64_t chunk = UINT64_MAX);
-    bool load(std::string_view text, uint64_t chunk = UINT64_MAX);
+    bool load(std::string_view text, uint64_t chunk = UINT64_MAX, kithost::StreamFault fault = {});
 
     std::optional<double> value(clap_id id) const;
     // Every parameter finite and inside its range; stepped ones whole.
