@@ -1,11 +1,13 @@
 // dorv-soak: many instances of a CLAP plug-in processing in real time on a
 // pool of audio threads, with random automation, while the main thread saves
-// and loads their states and flushes parameter values into them. Prints CPU
-// use, memory and the number of output samples that were not finite, and
-// fails when any was, or when memory grew after the warm-up.
+// and loads their states, loads presets (files written from saved states, and
+// the plug-in's own presets named with --preset) and flushes parameter values
+// into them. Prints CPU use, memory and the number of output samples that
+// were not finite, and fails when any was, or when memory grew after the
+// warm-up. The plug-in's user presets are looked for in a scratch folder.
 //
 //   dorv-soak PLUGIN.clap [--instances N] [--seconds S] [--threads T]
-//             [--block FRAMES] [--rate HZ] [--max-growth-kb KB]
+//             [--block FRAMES] [--rate HZ] [--max-growth-kb KB] [--preset NAME]...
 #include "process_usage.h"
 #include "soak_instance.h"
 
@@ -17,6 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -36,6 +40,7 @@ struct Options {
     // Growth of the resident set allowed from the end of the warm-up to the
     // end; negative: not checked (sanitizer builds keep freed memory).
     long long maxGrowthKb = 1024;
+    std::vector<std::string> presets;
 };
 
 bool parse(int argc, char** argv, Options& o) {
@@ -54,6 +59,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.rate = std::strtod(argv[++i], nullptr);
         else if (arg == "--max-growth-kb" && hasValue)
             o.maxGrowthKb = std::strtoll(argv[++i], nullptr, 10);
+        else if (arg == "--preset" && hasValue)
+            o.presets.push_back(argv[++i]);
         else if (o.plugin.empty() && arg.rfind("--", 0) != 0)
             o.plugin = arg;
         else
@@ -89,10 +96,27 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, o)) {
         std::fprintf(stderr,
                      "usage: dorv-soak PLUGIN.clap [--instances N] [--seconds S] [--threads T]\n"
-                     "                 [--block FRAMES] [--rate HZ] [--max-growth-kb KB]\n");
+                     "                 [--block FRAMES] [--rate HZ] [--max-growth-kb KB]\n"
+                     "                 [--preset NAME]...\n");
         return 2;
     }
     o.threads = std::min(o.threads, o.instances);
+
+    // A scratch folder for the preset files, and as the user preset folder.
+    std::string pattern = (std::filesystem::temp_directory_path() / "dorv-soak.XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        std::fprintf(stderr, "dorv-soak: no scratch folder\n");
+        return 1;
+    }
+    const std::filesystem::path scratch = pattern;
+    setenv("KIT_PRESETS", scratch.c_str(), 1);
+    struct RemoveScratch {
+        std::filesystem::path path;
+        ~RemoveScratch() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    } removeScratch{scratch};
 
     std::string error;
     auto library = kithost::PluginLibrary::open(o.plugin, &error);
@@ -126,10 +150,18 @@ int main(int argc, char** argv) {
                            std::ref(late));
 
     // The main thread: state saves and loads (also of other instances' states
-    // and of damaged texts), params flushes, and the host's own upkeep.
+    // and of damaged texts), preset loads, params flushes, and the host's own
+    // upkeep.
     std::mt19937 random(7);
     std::vector<std::string> saved(64);
+    std::vector<std::string> presetFiles;
+    for (int i = 0; i < 8; ++i) {
+        const std::string text = instances[i % instances.size()]->saveState();
+        presetFiles.push_back((scratch / ("soak " + std::to_string(i) + ".txt")).string());
+        std::ofstream(presetFiles.back(), std::ios::binary) << text;
+    }
     uint64_t saves = 0, loads = 0, refusedLoads = 0, flushes = 0, damagedLoads = 0;
+    uint64_t presetLoads = 0, refusedPresets = 0, namedPresets = 0, refusedNamed = 0;
     const double warmup = std::min(5.0, o.seconds / 4);
     soak::Memory afterWarmup;
     bool warm = false;
@@ -143,14 +175,24 @@ int main(int argc, char** argv) {
         }
         soak::SoakInstance& instance = *instances[random() % instances.size()];
         const uint32_t action = random() % 100;
-        if (action < 40) {
+        if (action < 35) {
             saved[random() % saved.size()] = instance.saveState();
             ++saves;
-        } else if (action < 80) {
+        } else if (action < 65) {
             const std::string& text = saved[random() % saved.size()];
             if (!text.empty()) {
                 ++loads;
                 if (!instance.loadState(text)) ++refusedLoads;
+            }
+        } else if (action < 75) {
+            if (!o.presets.empty() && random() % 2) {
+                ++namedPresets;
+                if (!instance.loadPresetNamed(o.presets[random() % o.presets.size()]))
+                    ++refusedNamed;
+            } else {
+                ++presetLoads;
+                if (!instance.loadPresetFile(presetFiles[random() % presetFiles.size()]))
+                    ++refusedPresets;
             }
         } else if (action < 85) {
             // Cut short or without its header: loads what it can, or is refused.
@@ -205,6 +247,12 @@ int main(int argc, char** argv) {
         "%llu flushes\n",
         (unsigned long long)saves, (unsigned long long)loads, (unsigned long long)refusedLoads,
         (unsigned long long)damagedLoads, (unsigned long long)flushes);
+    std::printf(
+        "presets         %llu file loads (%llu refused), %llu loads by name (%llu "
+        "refused)\n",
+        (unsigned long long)presetLoads, (unsigned long long)refusedPresets,
+        (unsigned long long)namedPresets, (unsigned long long)refusedNamed);
+    std::printf("not reachable   undo, redo and A/B (editor commands; CLAP offers none)\n");
     std::printf("non-finite      %llu samples\n", (unsigned long long)nonFinite);
 
     bool ok = true;
@@ -214,6 +262,7 @@ int main(int argc, char** argv) {
     };
     if (nonFinite > 0) problem("output samples that are not finite");
     if (refusedLoads > 0) problem("a saved state was refused");
+    if (refusedPresets > 0) problem("a preset file of a saved state was refused");
     if (processErrors > 0) problem("process reported an error");
     if (violations > 0) problem("main-thread host calls made off the main thread");
     if (o.maxGrowthKb >= 0 && growthKb > o.maxGrowthKb) problem("memory grew after the warm-up");

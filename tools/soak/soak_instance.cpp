@@ -1,6 +1,7 @@
 #include "soak_instance.h"
 
 #include "host/memory_stream.h"
+#include "kit/clap_extras.h"
 
 #include <algorithm>
 #include <chrono>
@@ -135,6 +136,20 @@ std::string SoakInstance::saveState() const {
 bool SoakInstance::loadState(const std::string& text) {
     kithost::MemoryInStream stream(text);
     return instance_->loadState(stream);
+}
+
+bool SoakInstance::loadPresetFile(const std::string& path) {
+    auto* presets = instance_->extension<kit_clap_plugin_preset_load>(KIT_CLAP_EXT_PRESET_LOAD);
+    return presets &&
+           presets->from_location(instance_->plugin(), KIT_CLAP_PRESET_DISCOVERY_LOCATION_FILE,
+                                  path.c_str(), nullptr);
+}
+
+bool SoakInstance::loadPresetNamed(const std::string& name) {
+    auto* presets = instance_->extension<kit_clap_plugin_preset_load>(KIT_CLAP_EXT_PRESET_LOAD);
+    return presets &&
+           presets->from_location(instance_->plugin(), KIT_CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN,
+                                  nullptr, name.c_str());
 }
 
 void SoakInstance::flushRandomValues(std::mt19937& random) {

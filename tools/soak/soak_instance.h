@@ -33,6 +33,10 @@ class SoakInstance {
     // ---- main thread --------------------------------------------------------
     std::string saveState() const;
     bool loadState(const std::string& text);
+    // "clap.preset-load": a preset file, or a preset of the plug-in by name.
+    // False when the plug-in refuses or has no such extension.
+    bool loadPresetFile(const std::string& path);
+    bool loadPresetNamed(const std::string& name);
     // Host values through params flush, with processing stopped around it.
     void flushRandomValues(std::mt19937& random);
     // Serves what the plug-in asked of its host and forgets the record, so
