@@ -26,7 +26,9 @@ using dorvfuzz::check;
 namespace {
 
 constexpr uint32_t kMaxFrames = 4096;
-// Samples beyond this are no audio; the output may then overflow a float.
+// The loudest input sample taken for audio. Input near the float limit fills
+// the chain's memory with huge finite values, and its output then overflows
+// to infinity until the chain has rung out, so the fuzzer sends none.
 constexpr float kLoudest = 1e30f;
 
 double hostileValue(FuzzedDataProvider& in) {
@@ -157,10 +159,12 @@ bool fillInput(FuzzedDataProvider& in, float* x, uint32_t frames) {
         }
     }
     if (mode == 4 && frames > 0) {
-        constexpr float oddSamples[] = {
-            std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-            -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max(),
-            std::numeric_limits<float>::denorm_min()};
+        constexpr float oddSamples[] = {std::numeric_limits<float>::quiet_NaN(),
+                                        std::numeric_limits<float>::infinity(),
+                                        -std::numeric_limits<float>::infinity(),
+                                        -kLoudest,
+                                        kLoudest,
+                                        std::numeric_limits<float>::denorm_min()};
         const int count = in.ConsumeIntegralInRange(1, 4);
         for (int k = 0; k < count; ++k)
             x[in.ConsumeIntegralInRange<uint32_t>(0, frames - 1)] =

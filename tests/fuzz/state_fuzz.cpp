@@ -1,11 +1,13 @@
 // The state text reader on a live plug-in through "clap.state": any bytes,
-// delivered in pieces of any size by a stream that may fail or end early,
-// are either refused with nothing changed, or loaded; then the saved text loads again and saves to
-// the same text, and every parameter is finite and in range.
+// delivered in pieces of any size by a stream that may fail part-way, are
+// either refused with nothing changed, or loaded; then the saved text loads
+// again and saves to the same text, and every parameter is finite and in
+// range.
 //
 // One thing the format cannot carry: a text value that ends in carriage
 // returns loses one each time it is read, since the reader takes it for a
-// line ending. Texts are compared without them.
+// line ending. The saved text is therefore read and saved again until it has
+// none left before a line feed; from there on it must stay the same.
 #include "fuzz_plugin.h"
 
 #include <FuzzedDataProvider.h>
@@ -13,27 +15,6 @@
 #include <string>
 
 using dorvfuzz::check;
-
-namespace {
-
-// The text without the carriage returns that stand right before a line feed
-// or at the end.
-std::string withoutLineEndReturns(const std::string& text) {
-    std::string out;
-    size_t returns = 0;
-    for (char c : text) {
-        if (c == '\r') {
-            ++returns;
-            continue;
-        }
-        if (c != '\n') out.append(returns, '\r');
-        returns = 0;
-        out += c;
-    }
-    return out;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
@@ -53,10 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(fault.kind == kithost::StreamFault::Kind::None || fault.after > text.size(),
           "a state was loaded from a stream that failed");
     dorv.checkValues();
-    const std::string first = dorv.save(chunk);
-    check(dorv.load(first, chunk), "a saved state does not load");
+    std::string saved = dorv.save(chunk);
+    for (size_t round = 0; saved.find("\r\n") != std::string::npos && round <= text.size();
+         ++round) {
+        check(dorv.load(saved, chunk), "a saved state does not load");
+        saved = dorv.save(chunk);
+    }
+    check(dorv.load(saved, chunk), "a saved state does not load");
     dorv.checkValues();
-    check(withoutLineEndReturns(dorv.save()) == withoutLineEndReturns(first),
-          "a saved state loads to another setting");
+    check(dorv.save() == saved, "a saved state loads to another setting");
     return 0;
 }
