@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     check(!clean.empty(), "a name that cleans to nothing was saved");
                     check(plugin.currentPresetName() == clean, "a save did not name the preset");
                     const fs::path file = box.folder / (clean + ".txt");
-                    check(fs::is_regular_file(file), "a save wrote no file of the cleaned name");
+                    check(fs::is_regular_file(file, ec), "a save wrote no file of the cleaned name");
                     check(plugin.presets().readUserPreset(clean) == plugin.presetText(),
                           "a saved file does not hold the preset");
                     saved.push_back(clean);
@@ -136,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             default: {
                 const bool file =
-                    !clean.empty() && fs::is_regular_file(box.folder / (clean + ".txt"));
+                    !clean.empty() && fs::is_regular_file(box.folder / (clean + ".txt"), ec);
                 if (plugin.loadPreset(name)) {
                     check(isFactory(plugin, name) || file, "a preset loaded from nowhere");
                     check(plugin.currentPresetName() == name, "a load did not name the preset");
