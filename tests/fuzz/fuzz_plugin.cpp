@@ -4,8 +4,6 @@
 #include <clap/plugin-factory.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace dorvfuzz {
 namespace {
@@ -20,12 +18,6 @@ const clap_plugin_factory* factory() {
 }
 
 }  // namespace
-
-void fail(const char* what) {
-    std::fprintf(stderr, "fuzz check failed: %s\n", what);
-    std::fflush(stderr);
-    std::abort();
-}
 
 FuzzPlugin::FuzzPlugin() {
     const clap_plugin_factory* f = factory();

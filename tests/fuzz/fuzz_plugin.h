@@ -3,10 +3,10 @@
 // instance, so a finding replays from its input alone.
 #pragma once
 
+#include "fuzz_check.h"
 #include "host/host.h"
 #include "host/memory_stream.h"
 
-#include <clap/ext/audio-ports.h>
 #include <clap/ext/params.h>
 #include <clap/ext/state.h>
 #include <clap/plugin.h>
@@ -19,12 +19,6 @@
 
 namespace dorvfuzz {
 
-// A broken expectation: says what, then aborts so the fuzzer keeps the input.
-[[noreturn]] void fail(const char* what);
-inline void check(bool ok, const char* what) {
-    if (!ok) fail(what);
-}
-
 class FuzzPlugin {
   public:
     FuzzPlugin();  // created and initialised, or fail()
@@ -33,12 +27,10 @@ class FuzzPlugin {
     FuzzPlugin& operator=(const FuzzPlugin&) = delete;
 
     const clap_plugin* plugin() const { return plugin_; }
-    kithost::Host& host() { return host_; }
     const clap_plugin_params& params() const { return *params_; }
 
     bool activate(double sampleRate, uint32_t maxFrames);
     void deactivate();
-    bool active() const { return active_; }
     // Audio-thread calls; the plug-in must be active.
     clap_process_status process(const clap_process& process);
     void reset();

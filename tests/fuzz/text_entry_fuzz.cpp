@@ -3,22 +3,17 @@
 // their own limits. The text being edited and every committed text stay
 // within the widget's length and hold only what may be typed; Escape commits
 // nothing, every other way out commits exactly once.
+#include "fuzz_check.h"
 #include "kit/ui/view.h"
 
 #include <FuzzedDataProvider.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
 namespace {
 
-void check(bool ok, const char* what) {
-    if (ok) return;
-    std::fprintf(stderr, "fuzz check failed: %s\n", what);
-    std::abort();
-}
+using dorvfuzz::check;
 
 bool allowed(const std::string& text, const kit::ui::EditLimits& limits) {
     if (text.size() > limits.maxLength) return false;
