@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -167,12 +168,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             }
             default: {
+                // Through CLAP the name is a C string: it ends at its first zero byte.
+                const bool byClap = in.ConsumeBool();
+                if (byClap) name.resize(std::strlen(name.c_str()));
+                const std::string asked = kit::cleanPresetName(name);
                 const bool file =
-                    !clean.empty() && fs::is_regular_file(box.folder / (clean + ".txt"), ec);
+                    !asked.empty() && fs::is_regular_file(box.folder / (asked + ".txt"), ec);
                 const bool loaded =
-                    in.ConsumeBool() ? plugin.loadPreset(name)
-                                     : presetLoad(dorv, KIT_CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN,
-                                                  nullptr, name.c_str());
+                    byClap ? presetLoad(dorv, KIT_CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr,
+                                        name.c_str())
+                           : plugin.loadPreset(name);
                 if (loaded) {
                     check(isFactory(plugin, name) || file, "a preset loaded from nowhere");
                     check(plugin.currentPresetName() == name, "a load did not name the preset");
