@@ -1,9 +1,20 @@
-// Typing into the editor's text entry: any bytes and key commands, presses,
-// double clicks and lost focus, into a View of a few editable widgets with
-// their own limits. The text being edited and every committed text stay
-// within the widget's length and hold only what may be typed; Escape commits
-// nothing, every other way out commits exactly once.
+// Typing into the editor's text entry, two ways.
+//
+// Into a View of a few probe widgets with their own limits: any bytes and
+// key commands, presses, double clicks and lost focus. The text being edited
+// and every committed text stay within the widget's length and hold only what
+// may be typed; Escape commits nothing, every other way out commits once.
+//
+// Into Dorv's own editor view, through the editor's input rules (the change
+// brackets around presses, undo and redo keys, paste, the parameter menu):
+// pointer presses, drags, double clicks, wheel turns, keys with and without
+// Ctrl, typed and pasted bytes. The entry stays within its widget's length,
+// and every parameter stays finite and in its range.
 #include "fuzz_check.h"
+#include "fuzz_plugin.h"
+#include "kit/plugin.h"
+#include "kit/ui/editor_input.h"
+#include "kit/ui/pugl.h"
 #include "kit/ui/view.h"
 
 #include <FuzzedDataProvider.h>
@@ -41,10 +52,86 @@ struct Field : kit::ui::Widget {
     }
 };
 
-}  // namespace
+// The editor window's side of the input rules, on a plug-in without a window.
+struct WindowStandIn : kit::ui::InputHost {
+    kit::Plugin& plugin;
+    bool pasteAsked = false;
+    explicit WindowStandIn(kit::Plugin& p) : plugin(p) {}
+    bool resizable() const override { return plugin.resizable(); }
+    void beginChange() override { plugin.beginChange(); }
+    void finishChange() override { plugin.finishChange(); }
+    void undo() override { plugin.undo(); }
+    void redo() override { plugin.redo(); }
+    void requestResize(uint32_t, uint32_t) override {}
+    std::vector<kit::MenuItem> paramMenu(uint32_t id) override { return plugin.paramMenu(id); }
+    void grabFocus() override {}
+    void returnFocus() override {}
+    void requestPaste() override { pasteAsked = true; }
+};
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FuzzedDataProvider in(data, size);
+void dorvEditor(FuzzedDataProvider& in) {
+    dorvfuzz::FuzzPlugin dorv;
+    kit::Plugin& plugin = *kit::Plugin::from(dorv.plugin());
+    kit::ui::View view;
+    view.reset({1000, 600});
+    plugin.buildView(view);
+    WindowStandIn window(plugin);
+    kit::ui::EditorInput input(view, window);
+    constexpr uint32_t keys[] = {
+        'a',         'z',          'y', 'v', '\t', '\r', PUGL_KEY_ESCAPE, PUGL_KEY_BACKSPACE,
+        PUGL_KEY_UP, PUGL_KEY_DOWN};
+    double time = 0;
+    bool down = false;
+    while (in.remaining_bytes() > 0) {
+        const double x = in.ConsumeFloatingPointInRange<double>(-10, 1010);
+        const double y = in.ConsumeFloatingPointInRange<double>(-10, 610);
+        const kit::ui::Modifiers mods{in.ConsumeBool(), in.ConsumeBool()};
+        time += in.ConsumeBool() ? 0.1 : 1.0;
+        switch (in.ConsumeIntegralInRange(0, 7)) {
+            case 0:
+                if (!down) input.buttonPress(kit::ui::Button::Left, x, y, time, mods);
+                down = true;
+                break;
+            case 1:
+                input.pointerMove(x, y, mods);
+                break;
+            case 2:
+                if (down) input.buttonRelease(kit::ui::Button::Left, x, y, mods);
+                down = false;
+                break;
+            case 3:
+                input.buttonRelease(kit::ui::Button::Right, x, y, mods);
+                break;
+            case 4:
+                input.scroll(x, y, in.ConsumeFloatingPointInRange<double>(-4, 4), mods);
+                break;
+            case 5:
+                input.key(in.ConsumeBool()
+                              ? keys[in.ConsumeIntegralInRange<size_t>(0, std::size(keys) - 1)]
+                              : in.ConsumeIntegral<uint32_t>(),
+                          mods);
+                break;
+            case 6:
+                input.text(in.ConsumeRandomLengthString(24));
+                break;
+            default:
+                if (window.pasteAsked) input.paste(in.ConsumeRandomLengthString(64));
+                window.pasteAsked = false;
+                input.focusLost();
+                break;
+        }
+        if (const kit::ui::Widget* w = view.editing())
+            check(view.entry().text.size() <= w->editLimits().maxLength ||
+                      view.entry().text == w->editText(),
+                  "the entry holds more than the widget allows");
+        dorv.checkValues();
+    }
+    if (down) input.buttonRelease(kit::ui::Button::Left, 0, 0, {});
+    view.reset({1000, 600});
+    dorv.checkValues();
+}
+
+void probeFields(FuzzedDataProvider& in) {
     kit::ui::View view;
     view.reset({300, 100});
     Field* fields[3];
@@ -105,5 +192,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     view.reset({300, 100});
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider in(data, size);
+    if (in.ConsumeBool())
+        dorvEditor(in);
+    else
+        probeFields(in);
     return 0;
 }
