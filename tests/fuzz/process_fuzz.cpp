@@ -198,9 +198,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
     dorvfuzz::FuzzPlugin dorv;
     constexpr double rates[] = {44100, 48000, 88200, 96000, 192000, 22050, 8000};
-    check(dorv.activate(rates[in.ConsumeIntegralInRange<size_t>(0, std::size(rates) - 1)],
-                        kMaxFrames),
-          "activate failed");
+    auto rate = [&in, &rates] {
+        return rates[in.ConsumeIntegralInRange<size_t>(0, std::size(rates) - 1)];
+    };
+    check(dorv.activate(rate(), kMaxFrames), "activate failed");
 
     const int blocks = in.ConsumeIntegralInRange(1, 8);
     for (int b = 0; b < blocks && in.remaining_bytes() > 0; ++b) {
@@ -218,10 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 dorv.reset();
                 break;
             case 2:
-                check(
-                    dorv.activate(rates[in.ConsumeIntegralInRange<size_t>(0, std::size(rates) - 1)],
-                                  kMaxFrames),
-                    "re-activation failed");
+                check(dorv.activate(rate(), kMaxFrames), "re-activation failed");
                 break;
             default:
                 break;
