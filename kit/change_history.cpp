@@ -42,8 +42,9 @@ uint64_t ChangeHistory::cost() const {
         for (const auto& [key, value] : entry.extras) {
             total += key.size();
             const bool shared =
-                previous && std::any_of(previous->extras.begin(), previous->extras.end(),
-                                        [&](const auto& extra) { return extra.second == value; });
+                previous &&
+                std::any_of(previous->extras.begin(), previous->extras.end(),
+                            [&v = value](const auto& extra) { return extra.second == v; });
             if (!shared) total += value->size();
         }
         previous = &entry;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds Dorv and runs every test: the normal build, then the whole suite under
 # AddressSanitizer + UndefinedBehaviorSanitizer, then the concurrency tests
-# under ThreadSanitizer. Exits non-zero on any failure.
+# under ThreadSanitizer, then every fuzz target for a bounded time (clang,
+# scripts/fuzz.sh; DORV_FUZZ_SECONDS each, 60 by default). Exits non-zero on
+# any failure.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/deps.sh"
 cd "$DORV_ROOT"
@@ -39,5 +41,8 @@ ctest --test-dir build-asan --output-on-failure -j "$jobs"
 echo "== ThreadSanitizer (concurrency tests)"
 dorv_build build-tsan -DKIT_SANITIZE=thread -DKIT_BUILD_BENCH=OFF
 ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L concurrency
+
+echo "== libFuzzer targets"
+"$DORV_ROOT/scripts/fuzz.sh" "${DORV_FUZZ_SECONDS:-60}"
 
 echo "All test runs passed."

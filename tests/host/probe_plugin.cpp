@@ -59,7 +59,10 @@ template <class... Args>
 void say(const Probe* probe, const char* format, Args... args) {
     if (!probe->log) return;
     char line[256];
-    std::snprintf(line, sizeof(line), format, args...);
+    if constexpr (sizeof...(args) == 0)
+        std::snprintf(line, sizeof(line), "%s", format);
+    else
+        std::snprintf(line, sizeof(line), format, args...);
     probe->log->log(probe->host, KIT_CLAP_LOG_INFO, line);
 }
 
@@ -349,7 +352,7 @@ const clap_plugin_descriptor* pluginDescriptor(const clap_plugin_factory*, uint3
     return index == 0 ? &descriptor : nullptr;
 }
 
-const clap_plugin_factory factory{&pluginCount, &pluginDescriptor, &createPlugin};
+[[maybe_unused]] const clap_plugin_factory factory{&pluginCount, &pluginDescriptor, &createPlugin};
 
 bool entryInit(const char*) {
     ++entryCounts.init;
