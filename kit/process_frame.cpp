@@ -23,7 +23,8 @@ struct Transport {
     int32_t denominator = 4;
 
     void apply(const clap_event_transport& t) {
-        if ((t.flags & CLAP_TRANSPORT_HAS_TEMPO) && t.tempo > 0) tempo = t.tempo;
+        if ((t.flags & CLAP_TRANSPORT_HAS_TEMPO) && t.tempo > 0 && std::isfinite(t.tempo))
+            tempo = t.tempo;
         if (t.flags & CLAP_TRANSPORT_HAS_BEATS_TIMELINE) {
             playing = (t.flags & CLAP_TRANSPORT_IS_PLAYING) != 0;
             beat = double(t.song_pos_beats) / double(CLAP_BEATTIME_FACTOR);

@@ -11,6 +11,7 @@
 #include <clap/events.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -182,21 +183,25 @@ TEST(Frame, TransportPositionFollowsTheSubBlock) {
     EXPECT_EQ(p.log->calls[1].denominator, 8);
 }
 
-TEST(Frame, TransportDefaultsAndABadSignature) {
-    Probe p("kit.probe.effect");
-    clap_event_transport t{};
-    t.header = {sizeof t, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_TRANSPORT, 0};
-    t.flags = CLAP_TRANSPORT_HAS_TIME_SIGNATURE | CLAP_TRANSPORT_HAS_TEMPO;
-    t.tsig_num = 7;
-    t.tsig_denom = 0;  // ignored
-    t.tempo = -5;      // ignored
-    p.run(64, nullptr, &t);
-    ASSERT_EQ(p.log->calls.size(), 1u);
-    EXPECT_EQ(p.log->calls[0].numerator, 4);
-    EXPECT_EQ(p.log->calls[0].denominator, 4);
-    EXPECT_EQ(p.log->calls[0].tempo, 120);
-    EXPECT_FALSE(p.log->calls[0].playing);
-    EXPECT_EQ(p.log->calls[0].beat, 0);
+TEST(Frame, TransportDefaultsAndBadValues) {
+    // A zero denominator and a tempo that is not a positive finite number are ignored.
+    for (double tempo : {-5.0, 0.0, std::numeric_limits<double>::infinity(),
+                         std::numeric_limits<double>::quiet_NaN()}) {
+        Probe p("kit.probe.effect");
+        clap_event_transport t{};
+        t.header = {sizeof t, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_TRANSPORT, 0};
+        t.flags = CLAP_TRANSPORT_HAS_TIME_SIGNATURE | CLAP_TRANSPORT_HAS_TEMPO;
+        t.tsig_num = 7;
+        t.tsig_denom = 0;
+        t.tempo = tempo;
+        p.run(64, nullptr, &t);
+        ASSERT_EQ(p.log->calls.size(), 1u);
+        EXPECT_EQ(p.log->calls[0].numerator, 4);
+        EXPECT_EQ(p.log->calls[0].denominator, 4);
+        EXPECT_EQ(p.log->calls[0].tempo, 120) << tempo;
+        EXPECT_FALSE(p.log->calls[0].playing);
+        EXPECT_EQ(p.log->calls[0].beat, 0);
+    }
 }
 
 TEST(Frame, TransportEventMidBlockCuts) {
