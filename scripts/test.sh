@@ -40,4 +40,6 @@ echo "== ThreadSanitizer (concurrency tests)"
 dorv_build build-tsan -DKIT_SANITIZE=thread -DKIT_BUILD_BENCH=OFF
 ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L concurrency
 
+"$DORV_ROOT/scripts/test-windows.sh"
+
 echo "All test runs passed."
