@@ -25,6 +25,7 @@ extern const clap_plugin_params clapParams;               // clap_params.cpp
 extern const clap_plugin_state clapState;                 // clap_state.cpp
 extern const clap_plugin_gui clapGui;                     // clap_gui.cpp
 extern const clap_plugin_timer_support clapTimerSupport;  // clap_gui.cpp
+extern const kit_clap_plugin_preset_load clapPresetLoad;  // clap_preset_load.cpp
 
 // Copies `text` into a CLAP name field of `size` bytes, cut and terminated.
 void copyName(char* out, size_t size, std::string_view text);

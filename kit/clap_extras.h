@@ -104,4 +104,17 @@ typedef struct kit_clap_host_context_menu {
     bool(CLAP_ABI* popup)(const clap_host_t* host, const kit_clap_context_menu_target_t* target,
                           int32_t screen_index, int32_t x, int32_t y);
 } kit_clap_host_context_menu_t;
+
+// ---- clap.preset-load ------------------------------------------------------
+static const char KIT_CLAP_EXT_PRESET_LOAD[] = "clap.preset-load";
+enum {
+    // `location` is the path of a preset file; the load key is unused.
+    KIT_CLAP_PRESET_DISCOVERY_LOCATION_FILE = 0,
+    // `location` is null; the load key names a preset inside the plug-in.
+    KIT_CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN = 1,
+};
+typedef struct kit_clap_plugin_preset_load {
+    bool(CLAP_ABI* from_location)(const clap_plugin_t* plugin, uint32_t location_kind,
+                                  const char* location, const char* load_key);
+} kit_clap_plugin_preset_load_t;
 }

@@ -186,6 +186,8 @@ class Plugin {
     PresetLibrary& presets() { return presets_; }
     const PresetLibrary& presets() const { return presets_; }
     bool loadPreset(std::string_view name);
+    // Loads `text` as the preset called `name`, as one change; false without the header.
+    bool loadPresetText(std::string_view name, std::string_view text);
     bool savePreset(std::string_view name);
     std::vector<std::string> presetNames() const;
     std::vector<PresetEntry> presetEntries() const;

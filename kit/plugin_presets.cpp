@@ -20,12 +20,14 @@ bool Plugin::loadPreset(std::string_view name) {
         }
     }
     if (!text) text = presets_.readUserPreset(name);
-    if (!text) return false;
+    return text && loadPresetText(name, *text);
+}
 
+bool Plugin::loadPresetText(std::string_view name, std::string_view text) {
     beginChange();
     std::vector<ExtraNumber> numbers;
     std::vector<ExtraText> texts;
-    const bool loaded = parseState(*text, params_, numbers, &texts);
+    const bool loaded = parseState(text, params_, numbers, &texts);
     if (loaded) {
         applyStateExtras(numbers, texts);
         currentPresetName_ = std::string(name);

@@ -2,55 +2,19 @@
 // temporary folder, each read as wide text.
 #include "kit/preset_library.h"
 #include "settings/test_product.h"
+#include "windows/wide_folders.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <optional>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 using settingstest::Product;
-
-// Sets (or, for null, clears) environment variables for one scope.
-class Environment {
-  public:
-    Environment(std::initializer_list<std::pair<const wchar_t*, const wchar_t*>> values) {
-        for (auto [name, value] : values) {
-            const wchar_t* old = _wgetenv(name);
-            saved_.emplace_back(name, old ? std::optional<std::wstring>(old) : std::nullopt);
-            _wputenv_s(name, value ? value : L"");
-        }
-    }
-    ~Environment() {
-        for (auto& [name, value] : saved_) _wputenv_s(name, value ? value->c_str() : L"");
-    }
-
-  private:
-    std::vector<std::pair<const wchar_t*, std::optional<std::wstring>>> saved_;
-};
-
-// A fresh folder under the temporary folder, named with characters outside
-// every single-byte code page.
-class TempFolder {
-  public:
-    TempFolder() {
-        path_ = fs::temp_directory_path() /
-                (L"kit-\u017f\u4e2d-" + std::to_wstring(std::random_device{}()));
-        fs::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
+using windowstest::Environment;
+using windowstest::TempFolder;
 
 TEST(WindowsPresetFolder, ResolvedFromTheEnvironmentInOrder) {
     const std::wstring tmp = fs::temp_directory_path().wstring();
