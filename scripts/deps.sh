@@ -39,10 +39,20 @@ dorv_install_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
 }
 
+# The npm packages the build embeds (the editor's fonts), installed exactly as
+# package-lock.json pins them when node_modules is missing or older than the lock.
+dorv_node_modules() {
+    local stamp="$DORV_ROOT/node_modules/.package-lock.json"
+    if [ ! -f "$stamp" ] || [ "$DORV_ROOT/package-lock.json" -nt "$stamp" ]; then
+        (cd "$DORV_ROOT" && npm ci --no-audit --no-fund --loglevel=error)
+    fi
+}
+
 # Configures (once) and builds one build folder: dorv_build DIR [cmake options...]
 dorv_build() {
     local dir=$1
     shift
+    dorv_node_modules
     if [ ! -f "$dir/CMakeCache.txt" ]; then
         cmake -S "$DORV_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
     fi

@@ -1,4 +1,5 @@
 // The library's one export: the CLAP entry with a factory for Dorv.
+#include "kit/ui/window.h"
 #include "vrm/dorv.h"
 #include "vrm/look.h"
 
@@ -26,6 +27,7 @@ const clap_plugin* CLAP_ABI createPlugin(const clap_plugin_factory*, const clap_
     if (!dorv) return nullptr;
     dorv->palette = dorvPalette();
     dorv->headerMark = headerMark();
+    dorv->editorFactory = kit::ui::createWindow;
     dorv->setKind(kit::PluginKind::Effect);
     return dorv->clapPlugin();
 }

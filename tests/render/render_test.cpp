@@ -271,4 +271,12 @@ TEST_F(Render, HelpExplainsUsage) {
         EXPECT_NE(run.out.find(part), std::string::npos) << part;
 }
 
+TEST_F(Render, FloatFilesCarryNoTimeOfWriting) {
+    // libsndfile would add a peak chunk stamped with the current second, so
+    // two renders a moment apart would differ in their headers.
+    const std::string in = input("in.wav", drumHits(kFloatWav, 2, 48000, 4800));
+    ASSERT_EQ(render({in, path("out.wav")}).exitCode, 0);
+    EXPECT_EQ(fileBytes(path("out.wav")).find("PEAK"), std::string::npos);
+}
+
 }  // namespace

@@ -74,6 +74,9 @@ std::unique_ptr<SoundWriter> SoundWriter::create(const std::string& path, SoundF
         return nullptr;
     }
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    // The peak chunk of float files carries the time of writing: without it
+    // the same render gives the same bytes whenever it runs.
+    sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     return std::unique_ptr<SoundWriter>(new SoundWriter(file, path, std::move(partPath)));
 }
 

@@ -1,0 +1,173 @@
+#include "kit/ui/editor_input.h"
+
+#include "kit/ui/pugl.h"
+#include "kit/ui/view.h"
+
+#include <cmath>
+
+namespace kit::ui {
+namespace {
+
+constexpr double kDoubleClickTime = 0.35;
+constexpr float kDoubleClickDistance = 4.0f;
+constexpr float kGrip = 16.0f;
+
+std::optional<KeyCommand> commandFor(uint32_t key) {
+    switch (key) {
+        case PUGL_KEY_BACKSPACE:
+            return KeyCommand::Backspace;
+        case '\t':
+            return KeyCommand::Tab;
+        case '\r':
+        case '\n':
+            return KeyCommand::Enter;
+        case PUGL_KEY_ESCAPE:
+            return KeyCommand::Escape;
+        case PUGL_KEY_UP:
+            return KeyCommand::Up;
+        case PUGL_KEY_DOWN:
+            return KeyCommand::Down;
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
+Point EditorInput::toView(double x, double y) const {
+    return {static_cast<float>(x / scale), static_cast<float>(y / scale)};
+}
+
+void EditorInput::pointerMove(double x, double y, Modifiers mods) {
+    dirty = true;
+    const Point p = toView(x, y);
+    if (resizing_) {
+        host_.requestResize(
+            static_cast<uint32_t>(std::max(0.0, std::round((p.x + gripOffset_.x) * scale))),
+            static_cast<uint32_t>(std::max(0.0, std::round((p.y + gripOffset_.y) * scale))));
+    } else {
+        view_.pointerMove(p, mods.fine());
+    }
+    applyFocusRule();
+}
+
+void EditorInput::pointerLeft() {
+    dirty = true;
+    view_.pointerLeft();
+    applyFocusRule();
+}
+
+void EditorInput::buttonPress(Button button, double x, double y, double time, Modifiers mods) {
+    dirty = true;
+    if (button == Button::Left) {
+        const Point p = toView(x, y);
+        const Size size = view_.size();
+        if (host_.resizable() && p.x >= size.width - kGrip && p.x < size.width &&
+            p.y >= size.height - kGrip && p.y < size.height) {
+            resizing_ = true;
+            gripOffset_ = {size.width - p.x, size.height - p.y};
+        } else {
+            const bool isDouble = lastPressTime_ >= 0.0 &&
+                                  time - lastPressTime_ < kDoubleClickTime &&
+                                  std::fabs(p.x - lastPressPos_.x) < kDoubleClickDistance &&
+                                  std::fabs(p.y - lastPressPos_.y) < kDoubleClickDistance;
+            lastPressTime_ = isDouble ? -1.0 : time;
+            lastPressPos_ = p;
+            host_.beginChange();
+            view_.press(p, mods.fine(), isDouble);
+            if ((view_.editing() || view_.keyOwner()) && !focusGrabbed_) {
+                host_.grabFocus();
+                focusGrabbed_ = true;
+            }
+        }
+    }
+    applyFocusRule();
+}
+
+void EditorInput::buttonRelease(Button button, double x, double y, Modifiers mods) {
+    dirty = true;
+    if (button == Button::Left) {
+        if (resizing_) {
+            resizing_ = false;
+        } else {
+            view_.release();
+            host_.finishChange();
+        }
+    } else if (button == Button::Right) {
+        const Point p = toView(x, y);
+        view_.closeMenu();
+        view_.pointerMove(p, mods.fine());
+        if (const auto id = view_.parameterAt(p)) {
+            std::vector<MenuItem> items = host_.paramMenu(*id);
+            if (!items.empty()) {
+                view_.openMenu(std::move(items), p);
+                host_.grabFocus();
+                focusGrabbed_ = true;
+            }
+        }
+    }
+    applyFocusRule();
+}
+
+void EditorInput::scroll(double x, double y, double dy, Modifiers mods) {
+    dirty = true;
+    view_.scroll(toView(x, y), static_cast<float>(dy), mods.fine());
+    applyFocusRule();
+}
+
+void EditorInput::key(uint32_t key, Modifiers mods) {
+    dirty = true;
+    const bool editing = view_.editing() != nullptr;
+    bool handled = false;
+    if (mods.ctrl) {
+        if (key >= 'A' && key <= 'Z') key = key - 'A' + 'a';
+        if (!editing) {
+            if (key == 'z' && !mods.shift)
+                host_.undo();
+            else if (key == 'z' || key == 'y')
+                host_.redo();
+            handled = true;
+        } else if (key == 'v') {
+            host_.requestPaste();
+            handled = true;
+        }
+    }
+    if (!handled && !editing) {
+        if (key == PUGL_KEY_ESCAPE && (view_.menu() || view_.helpMode)) {
+            view_.closeMenu();
+            view_.leaveHelp();
+            handled = true;
+        } else if (!view_.keyOwner()) {
+            handled = true;
+        }
+    }
+    if (!handled)
+        if (const auto command = commandFor(key)) view_.keyCommand(*command);
+    applyFocusRule();
+}
+
+void EditorInput::text(std::string_view utf8) {
+    dirty = true;
+    view_.textInput(utf8);
+    applyFocusRule();
+}
+
+void EditorInput::paste(std::string_view utf8) {
+    if (!view_.editing()) return;
+    dirty = true;
+    view_.textInput(utf8);
+}
+
+void EditorInput::focusLost() {
+    dirty = true;
+    view_.focusLost(true);
+    applyFocusRule();
+}
+
+void EditorInput::applyFocusRule() {
+    if (!focusGrabbed_ || view_.editing() || view_.menu() || view_.keyOwner()) return;
+    focusGrabbed_ = false;
+    host_.returnFocus();
+}
+
+}  // namespace kit::ui

@@ -1,0 +1,108 @@
+// kit::ui::View: the editor's widgets in one flat, ordered list, and the
+// interaction state that spans them (capture, hover, text entry, help mode,
+// the popup menu, dragged files, offscreen layers). Positions are in view
+// units; drawing goes first to last, hit testing last to first.
+#pragma once
+
+#include "kit/ui/geometry.h"
+#include "kit/ui/layer.h"
+#include "kit/ui/popup_menu.h"
+#include "kit/ui/text_entry.h"
+#include "kit/ui/widget.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct NVGcontext;
+
+namespace kit::ui {
+
+class View {
+  public:
+    View();
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+    ~View();
+
+    // ---- building ----------------------------------------------------------
+    template <class W>
+    W* add(std::unique_ptr<W> widget) {
+        W* raw = widget.get();
+        widgets_.push_back(std::move(widget));
+        return raw;
+    }
+    // The next offscreen layer of the pool (kept across resets, same order).
+    Layer* layer();
+    Size size() const { return size_; }
+    const std::vector<std::unique_ptr<Widget>>& widgets() const { return widgets_; }
+
+    // Shown by help mode's general card.
+    std::string productName, productDescription, version, wordmark;
+    // Help mode; the Header's help button toggles it.
+    bool helpMode = false;
+    // Measures menu rows; the Window supplies one backed by its NanoVG context.
+    TextMeasure measureText;
+
+    // ---- events from the Window ------------------------------------------
+    void pointerMove(Point pos, bool fine);
+    void pointerLeft();
+    void press(Point pos, bool fine, bool doubleClick);
+    void release();
+    void scroll(Point pos, float dy, bool fine);
+    void textInput(std::string_view utf8);
+    void keyCommand(KeyCommand command);
+    Widget* keyOwner() const;
+    void focusLost(bool commit);
+    std::optional<uint32_t> parameterAt(Point pos) const;
+    void openMenu(std::vector<MenuItem> items, Point pos);
+    void closeMenu();
+    void leaveHelp();
+    // Commits a running entry, closes the menu, deletes every widget.
+    void reset(Size size);
+    bool animating() const;
+
+    // ---- text entry ----------------------------------------------------------
+    void edit(Widget* widget);
+    Widget* editing() const { return entry_.widget; }
+    const TextEntry& entry() const { return entry_; }
+
+    // ---- files dragged over the editor -------------------------------------
+    bool filesOver(Point pos, Paths paths);
+    void filesLeft();
+    bool dropFiles(Point pos, Paths paths);
+
+    // ---- state ---------------------------------------------------------------
+    Widget* widgetAt(Point pos) const;
+    Widget* helpWidgetAt(Point pos) const;
+    Widget* pressed() const { return pressed_; }
+    Widget* hovered() const { return hovered_; }
+    Widget* helpTarget() const { return helpTarget_; }
+    Widget* fileTarget() const { return fileTarget_; }
+    const PopupMenu* menu() const { return menu_.get(); }
+
+    // ---- drawing (the editor's GL context current) -------------------------
+    void prerender(NVGcontext* vg, float scale, double dt);
+    void draw(NVGcontext* vg, double dt);
+    void releaseLayers();
+
+  private:
+    void endEdit(bool commit);
+    void setHovered(Widget* w);
+    void releaseCapture();
+    Widget* fileTargetFor(Point pos, Paths paths) const;
+
+    Size size_;
+    std::vector<std::unique_ptr<Widget>> widgets_;
+    std::vector<std::unique_ptr<Layer>> layers_;
+    size_t layersUsed_ = 0;
+    Widget* pressed_ = nullptr;
+    Widget* hovered_ = nullptr;
+    std::unique_ptr<PopupMenu> menu_;
+    Widget* helpTarget_ = nullptr;
+    Widget* fileTarget_ = nullptr;
+    TextEntry entry_;
+};
+
+}  // namespace kit::ui

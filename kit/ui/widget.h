@@ -1,0 +1,76 @@
+// kit::ui::Widget: one element of the editor. The View owns widgets in one
+// flat list and calls these operations; derived widgets override what they
+// need. The order of the virtual operations is part of the contract.
+#pragma once
+
+#include "kit/ui/geometry.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+struct NVGcontext;
+
+namespace kit::ui {
+
+struct Help {
+    std::string title;
+    std::string text;
+};
+
+struct EditLimits {
+    std::size_t maxLength = 16;
+    bool decimalPoint = true;  // a typed "," becomes "."
+    bool multiline = false;    // typed newlines stay in the text
+};
+
+enum class KeyCommand : int { Enter = 0, Tab = 1, Escape = 2, Backspace = 3, Up = 4, Down = 5 };
+
+struct DragPayload {
+    std::string kind;
+    int64_t value = 0;
+    std::string label;
+};
+
+using Paths = std::span<const std::string>;
+
+class Widget {
+  public:
+    Rect bounds;
+    bool hovered = false;               // written by the View only
+    bool pressed = false;               // holds the pointer capture; written by the View only
+    bool fileHover = false;             // dragged files would land here
+    bool payloadHover = false;          // reserved for drag payloads
+    std::string* editBuffer = nullptr;  // the View's edit text while this widget is edited
+
+    virtual ~Widget() = default;
+    virtual void draw(NVGcontext* vg) = 0;
+    virtual void prerender(NVGcontext* /*vg*/, float /*scale*/, double /*dt*/) {}
+    virtual void tick(double /*dt*/) {}
+    virtual bool animating() const { return false; }
+    virtual bool interactive() const { return true; }
+    virtual std::optional<uint32_t> parameter() const { return std::nullopt; }
+    virtual std::optional<Help> help() const { return std::nullopt; }
+    virtual void press(Point /*pos*/, bool /*fine*/) {}
+    virtual void drag(Point /*pos*/, bool /*fine*/) {}
+    virtual void release() {}
+    virtual void doubleClick() {}
+    virtual void scroll(float /*dy*/, bool /*fine*/) {}
+    virtual void hover(Point /*pos*/) {}
+    virtual bool editableAt(Point /*pos*/) const { return false; }
+    virtual std::string editText() const { return {}; }
+    virtual EditLimits editLimits() const { return {}; }
+    virtual void commitEdit(std::string_view /*text*/) {}
+    virtual bool acceptsFilesAt(Paths /*paths*/) const { return false; }
+    virtual bool acceptsFiles(Paths /*paths*/) const { return false; }
+    virtual void dropFiles(Paths /*paths*/) {}
+    virtual bool capturesKeys() const { return false; }
+    virtual void keyCommand(KeyCommand /*command*/) {}
+    virtual std::optional<DragPayload> dragPayload() const { return std::nullopt; }
+    virtual bool acceptsPayload(const DragPayload& /*payload*/) const { return false; }
+    virtual void dropPayload(const DragPayload& /*payload*/) {}
+};
+
+}  // namespace kit::ui

@@ -1,0 +1,487 @@
+#include "kit/ui/window.h"
+
+#include "kit/plugin.h"
+#include "kit/ui/colours.h"
+#include "kit/ui/drawing.h"
+#include "kit/ui/file_drop.h"
+#include "kit/ui/fonts.h"
+#include "kit/ui/gl_functions.h"
+#include "kit/ui/platform.h"
+#include "kit/ui/snapshot.h"
+
+#include <nanovg.h>
+extern "C" {
+#include <nanovg_gl.h>
+}
+
+#include <clap/ext/gui.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <thread>
+
+namespace kit::ui {
+namespace {
+
+constexpr double kFirstStep = 1.0 / 60.0;
+constexpr float kGripMark = 4.0f;
+
+uint32_t toPixels(double units, double scale) {
+    return static_cast<uint32_t>(std::max(0L, std::lround(units * scale)));
+}
+
+Modifiers modifiersOf(PuglMods state) {
+    return {(state & PUGL_MOD_SHIFT) != 0, (state & PUGL_MOD_CTRL) != 0};
+}
+
+Button buttonOf(uint32_t button) {
+    switch (button) {
+        case 0:
+            return Button::Left;
+        case 1:
+            return Button::Middle;
+        case 2:
+            return Button::Right;
+        default:
+            return Button::Other;
+    }
+}
+
+}  // namespace
+
+Window::Window(Plugin& plugin, double scale)
+    : plugin_(&plugin), scale_(scale), input_(view_, *this) {
+    input_.scale = scale_;
+    const Size size = {plugin.editorSize().width, plugin.editorSize().height};
+    view_.reset(size);
+    if (const clap_plugin_descriptor* d = plugin.descriptor()) {
+        view_.productName = d->name ? d->name : "";
+        view_.version = d->version ? d->version : "";
+        view_.wordmark =
+            d->vendor && std::string_view(d->vendor) == "vrm" ? "" : "TOLVO by Mr. vrm";
+    }
+    view_.productDescription = std::string(plugin.helpText());
+    view_.measureText = [this](std::string_view text, bool labelStyle) {
+        if (!vg_) return 7.2f * static_cast<float>(text.size());
+        return labelStyle ? labelWidth(vg_, text) : textWidth(vg_, text, "mono", 12.0f);
+    };
+    frameCaptureDir_ = shotVariable("KIT_SHOT_FRAMES");
+    lastValues_.assign(plugin.params().count(), std::numeric_limits<double>::quiet_NaN());
+    rebuild();
+
+    // A busy X server may refuse a new connection for a moment (EAGAIN).
+    for (int attempt = 0; attempt < 5 && !world_; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        world_ = puglNewWorld(PUGL_MODULE, 0);
+    }
+    if (!world_) return;
+    puglSetClassName(world_, "KitEditor");
+    puglView_ = puglNewView(world_);
+    if (!puglView_) return;
+    puglSetHandle(puglView_, this);
+    puglSetBackend(puglView_, puglGlBackend());
+    puglSetEventFunc(puglView_, &Window::dispatch);
+    puglSetWindowTitle(puglView_, view_.productName.c_str());
+    puglSetSizeHint(puglView_, PUGL_DEFAULT_SIZE, static_cast<PuglSpan>(width()),
+                    static_cast<PuglSpan>(height()));
+    const std::pair<PuglViewHint, int> hints[] = {
+        {PUGL_RESIZABLE, PUGL_FALSE},
+        {PUGL_DOUBLE_BUFFER, PUGL_TRUE},
+        {PUGL_SWAP_INTERVAL, 0},
+        {PUGL_STENCIL_BITS, 8},
+        {PUGL_CONTEXT_VERSION_MAJOR, 3},
+        {PUGL_CONTEXT_VERSION_MINOR, 3},
+        {PUGL_USE_COMPAT_PROFILE, PUGL_FALSE},
+        {PUGL_RED_BITS, 8},
+        {PUGL_GREEN_BITS, 8},
+        {PUGL_BLUE_BITS, 8},
+        {PUGL_ALPHA_BITS, 8},
+        {PUGL_DEPTH_BITS, 0},
+        {PUGL_SAMPLES, 0},
+        {PUGL_IGNORE_KEY_REPEAT, PUGL_FALSE},
+    };
+    for (const auto& [hint, value] : hints) puglSetViewHint(puglView_, hint, value);
+}
+
+Window::~Window() {
+    if (shotVariable("KIT_SHOT")) {
+        std::fputs(statisticsLine(busiestSecond_, frameDivider_, drawTime_).c_str(), stdout);
+        std::fflush(stdout);
+    }
+    dropRegistration_.reset();
+    {
+        platform::HostContextGuard keep;
+        if (puglView_) puglFreeView(puglView_);  // unrealize: layers and NanoVG go
+    }
+    if (world_) puglFreeWorld(world_);
+}
+
+uint32_t Window::width() const {
+    return toPixels(view_.size().width, scale_);
+}
+uint32_t Window::height() const {
+    return toPixels(view_.size().height, scale_);
+}
+
+bool Window::getSize(uint32_t* w, uint32_t* h) {
+    *w = width();
+    *h = height();
+    return true;
+}
+
+bool Window::adjustSize(uint32_t* w, uint32_t* h) {
+    if (plugin_->resizable()) {
+        const kit::Size minimum = plugin_->minimumEditorSize();
+        *w = std::max(*w, toPixels(minimum.width, scale_));
+        *h = std::max(*h, toPixels(minimum.height, scale_));
+    } else {
+        *w = width();
+        *h = height();
+    }
+    return true;
+}
+
+bool Window::setSize(uint32_t w, uint32_t h) {
+    uint32_t aw = w, ah = h;
+    adjustSize(&aw, &ah);
+    if (aw != w || ah != h) return false;
+    if (w == width() && h == height()) return true;
+    const Size size = {static_cast<float>(w / scale_), static_cast<float>(h / scale_)};
+    storeUserSize(size.width, size.height);
+    view_.reset(size);
+    rebuild();
+    input_.dirty = true;
+    resizedShots_ = 0;
+    if (puglView_) puglSetSize(puglView_, w, h);
+    return true;
+}
+
+void Window::setScale(double scale) {
+    scale_ = scale;
+    input_.scale = scale;
+    input_.dirty = true;
+    if (puglView_) puglSetSize(puglView_, width(), height());
+}
+
+void Window::requestResize(uint32_t w, uint32_t h) {
+    adjustSize(&w, &h);
+    const auto* gui = plugin_->hostExtension<clap_host_gui>(CLAP_EXT_GUI);
+    if (gui && gui->request_resize && gui->request_resize(plugin_->host(), w, h)) setSize(w, h);
+}
+
+bool Window::setParent(const clap_window* window) {
+    if (!puglView_ || !window) return false;
+    const PuglNativeView parent = platform::parentHandle(*window);
+    if (realized_) return puglGetParentWindow(puglView_) == parent;
+    puglSetParentWindow(puglView_, parent);
+    PuglStatus status;
+    {
+        platform::HostContextGuard keep;
+        status = puglRealize(puglView_);
+    }
+    if (status != PUGL_SUCCESS) return false;
+    realized_ = true;
+    // Some hosts never call show: the editor is visible once it is embedded.
+    puglShow(puglView_);
+    platform::flush(world_);
+    installFileDrop();
+    return true;
+}
+
+bool Window::show() {
+    if (!realized_) return false;
+    puglShow(puglView_);
+    platform::flush(world_);
+    return true;
+}
+
+bool Window::hide() {
+    if (!realized_) return false;
+    puglHide(puglView_);
+    platform::flush(world_);
+    return true;
+}
+
+void Window::rebuild() {
+    viewGeneration_ = plugin_->viewGeneration();
+    // The Header (0, 0, W, 48) and, with factory presets, the PresetBar go
+    // here, before the product's widgets; the PresetBrowser goes after them.
+    plugin_->buildView(view_);
+}
+
+void Window::tick() {
+    if (!world_) return;
+    ++tickCount_;
+    if (plugin_->viewGeneration() != viewGeneration_) {
+        view_.reset(view_.size());
+        rebuild();
+        input_.dirty = true;
+        layoutShots_ = 0;
+    }
+    // Pending events first; Pugl then sends its update event, where the
+    // frame is decided and, when wanted, drawn within this same call.
+    platform::HostContextGuard keep;
+    if (dropRegistration_) dropRegistration_->pump();
+    ticking_ = true;
+    puglUpdate(world_, 0.0);
+    ticking_ = false;
+}
+
+bool Window::frameWanted() {
+    // The window system's focus-out never reaches the event function: poll.
+    const bool focused = puglHasFocus(puglView_);
+    if (hadFocus_ && !focused) input_.focusLost();
+    hadFocus_ = focused;
+
+    if (input_.dirty || frameCaptureDir_) return true;
+    if (view_.animating() && tickCount_ % frameDivider_ == 0) return true;
+    const auto table = plugin_->params().table();
+    for (size_t i = 0; i < table.size(); ++i) {
+        const double v = plugin_->value(table[i].id);
+        if (!(v == lastValues_[i])) return true;  // NaN on either side differs
+    }
+    return false;
+}
+
+PuglStatus Window::dispatch(PuglView* view, const PuglEvent* event) {
+    auto* self = static_cast<Window*>(puglGetHandle(view));
+    return self && event ? self->onEvent(*event) : PUGL_SUCCESS;
+}
+
+PuglStatus Window::onEvent(const PuglEvent& e) {
+    switch (e.type) {
+        case PUGL_CREATE:
+            createContext();
+            break;
+        case PUGL_DESTROY:
+            deleteContext();
+            break;
+        case PUGL_UPDATE:
+            if (ticking_ && realized_ && frameWanted()) puglPostRedisplay(puglView_);
+            break;
+        case PUGL_EXPOSE:
+            drawFrame();
+            break;
+        case PUGL_FOCUS_OUT:
+            input_.focusLost();
+            break;
+        case PUGL_KEY_PRESS:
+            input_.key(e.key.key, modifiersOf(e.key.state));
+            break;
+        case PUGL_TEXT:
+            input_.text(e.text.string);
+            break;
+        case PUGL_POINTER_IN:
+            input_.dirty = true;
+            break;
+        case PUGL_POINTER_OUT:
+            input_.pointerLeft();
+            break;
+        case PUGL_BUTTON_PRESS:
+            input_.buttonPress(buttonOf(e.button.button), e.button.x, e.button.y, e.button.time,
+                               modifiersOf(e.button.state));
+            break;
+        case PUGL_BUTTON_RELEASE:
+            input_.buttonRelease(buttonOf(e.button.button), e.button.x, e.button.y,
+                                 modifiersOf(e.button.state));
+            break;
+        case PUGL_MOTION:
+            input_.pointerMove(e.motion.x, e.motion.y, modifiersOf(e.motion.state));
+            break;
+        case PUGL_SCROLL:  // the vertical wheel only
+            if (e.scroll.dy != 0.0)
+                input_.scroll(e.scroll.x, e.scroll.y, e.scroll.dy, modifiersOf(e.scroll.state));
+            else
+                input_.dirty = true;
+            break;
+        case PUGL_DATA_OFFER:
+            for (uint32_t i = 0; i < puglGetNumClipboardTypes(puglView_); ++i) {
+                const char* type = puglGetClipboardType(puglView_, i);
+                if (type && std::string_view(type) == "text/plain") {
+                    puglAcceptOffer(puglView_, &e.offer, i);
+                    break;
+                }
+            }
+            break;
+        case PUGL_DATA: {
+            size_t length = 0;
+            const void* data = puglGetClipboard(puglView_, e.data.typeIndex, &length);
+            if (data) input_.paste({static_cast<const char*>(data), length});
+            break;
+        }
+        default:
+            break;
+    }
+    return PUGL_SUCCESS;
+}
+
+void Window::createContext() {
+    if (vg_ || !loadGlFunctions()) return;
+    vg_ = nvgCreateGL3(NVG_ANTIALIAS | NVG_STENCIL_STROKES);
+    if (vg_) loadFonts(vg_);
+}
+
+void Window::deleteContext() {
+    view_.releaseLayers();
+    if (vg_) nvgDeleteGL3(vg_);
+    vg_ = nullptr;
+}
+
+void Window::drawFrame() {
+    setCurrentPalette(plugin_->palette);
+    const double start = puglGetTime(world_);
+    if (vg_ && !markExported_) {
+        markExported_ = true;
+        const auto path = shotVariable("KIT_SHOT_LOGO");
+        if (path && !plugin_->headerMark.empty())
+            exportMark(vg_, plugin_->headerMark, currentPalette().accent, *path);
+    }
+    input_.dirty = false;
+    const auto table = plugin_->params().table();
+    for (size_t i = 0; i < table.size(); ++i) lastValues_[i] = plugin_->value(table[i].id);
+    const double dt =
+        lastFrameTime_ == 0.0 || frameCaptureDir_ ? kFirstStep : start - lastFrameTime_;
+    lastFrameTime_ = start;
+
+    if (vg_) view_.prerender(vg_, static_cast<float>(scale_), dt);
+    glViewport(0, 0, static_cast<GLsizei>(width()), static_cast<GLsizei>(height()));
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (!vg_) return;
+
+    const Size size = view_.size();
+    nvgBeginFrame(vg_, size.width, size.height, static_cast<float>(scale_));
+    view_.draw(vg_, dt);
+    if (plugin_->resizable()) {
+        nvgBeginPath(vg_);
+        for (int i = 1; i <= 3; ++i) {
+            nvgMoveTo(vg_, size.width - kGripMark * i, size.height - 2);
+            nvgLineTo(vg_, size.width - 2, size.height - kGripMark * i);
+        }
+        nvgStrokeWidth(vg_, 1.0f);
+        nvgStrokeColor(vg_, rgb(colour::faint));
+        nvgStroke(vg_);
+    }
+    nvgEndFrame(vg_);
+
+    const double end = puglGetTime(world_);
+    const double d = end - start;
+    drawTime_ = drawTimeSet_ ? drawTime_ + 0.1 * (d - drawTime_) : d;
+    drawTimeSet_ = true;
+    if (drawTime_ > 0.006) frameDivider_ = 2;
+    if (drawTime_ < 0.003) frameDivider_ = 1;
+    if (start - secondStart_ >= 1.0) {
+        secondStart_ = start;
+        framesThisSecond_ = 0;
+    }
+    busiestSecond_ = std::max(busiestSecond_, ++framesThisSecond_);
+    takeSnapshots();
+}
+
+void Window::takeSnapshots() {
+    const int w = static_cast<int>(width()), h = static_cast<int>(height());
+    auto save = [&](const char* variable) {
+        if (const auto path = shotVariable(variable)) savePng(*path, w, h);
+    };
+    if (frameNumber_++ == 74) save("KIT_SHOT");
+    if (frameCaptureDir_) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%05d.png", frameNumber_);
+        savePng(*frameCaptureDir_ + name, w, h);
+    }
+    auto held = [&](int& counter, bool on, const char* variable) {
+        counter = on ? counter + 1 : 0;
+        if (counter == 2) save(variable);
+    };
+    held(menuShots_, view_.menu() != nullptr, "KIT_SHOT_MENU");
+    held(helpShots_, view_.helpMode, "KIT_SHOT_HELP");
+    held(editShots_, view_.editing() != nullptr, "KIT_SHOT_EDIT");
+    held(browserShots_, browserOpen(), "KIT_SHOT_BROWSER");
+    auto once = [&](int& counter, const char* variable, int second) {
+        if (counter < 0) return;
+        const int was = counter++;
+        if (was == 0 || was == second) save(variable);
+    };
+    once(resizedShots_, "KIT_SHOT_RESIZED", 0);
+    once(layoutShots_, "KIT_SHOT_LAYOUT", 39);
+    once(dropShots_, "KIT_SHOT_DROP", 0);
+}
+
+void Window::installFileDrop() {
+    FileDropCallbacks callbacks;
+    callbacks.over = [this](double x, double y, Paths paths) {
+        input_.dirty = true;
+        return view_.filesOver({static_cast<float>(x / scale_), static_cast<float>(y / scale_)},
+                               paths);
+    };
+    callbacks.leave = [this] {
+        input_.dirty = true;
+        view_.filesLeft();
+    };
+    callbacks.drop = [this](double x, double y, Paths paths) {
+        beginChange();
+        input_.dirty = true;
+        const bool accepted = view_.dropFiles(
+            {static_cast<float>(x / scale_), static_cast<float>(y / scale_)}, paths);
+        endChange();
+        if (accepted) dropShots_ = 0;
+        return accepted;
+    };
+    dropRegistration_ = acceptFileDrops(puglView_, std::move(callbacks));
+}
+
+bool Window::resizable() const {
+    return plugin_->resizable();
+}
+void Window::grabFocus() {
+    puglGrabFocus(puglView_);
+}
+void Window::returnFocus() {
+    platform::returnFocus(puglView_);
+}
+void Window::requestPaste() {
+    puglPaste(puglView_);
+}
+
+// ---- the plug-in's change history, menus and editor settings ----------------
+void Window::beginChange() {
+    plugin_->beginChange();
+}
+void Window::endChange() {
+    plugin_->endChange();
+}
+void Window::finishChange() {
+    plugin_->finishChange();
+}
+void Window::undo() {
+    plugin_->undo();
+}
+void Window::redo() {
+    plugin_->redo();
+}
+std::vector<MenuItem> Window::paramMenu(uint32_t id) {
+    return plugin_->paramMenu(id);
+}
+void Window::storeUserSize(double width, double height) {
+    plugin_->setUserSize(static_cast<float>(width), static_cast<float>(height));
+}
+// Whether the preset browser is open; it comes with the preset widgets.
+bool Window::browserOpen() const {
+    return false;
+}
+
+std::unique_ptr<Editor> createWindow(Plugin& plugin, double zoom) {
+    try {
+        auto window = std::make_unique<Window>(plugin, zoom);
+        if (!window->valid()) return nullptr;
+        return window;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+}  // namespace kit::ui

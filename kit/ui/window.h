@@ -1,0 +1,112 @@
+// kit::ui::Window: the editor of a plug-in, an OpenGL child window inside the
+// host's window. It fills the View, turns window events into View calls,
+// negotiates size and zoom with the host and decides on each timer tick
+// whether a frame is drawn.
+#pragma once
+
+#include "kit/editor.h"
+#include "kit/ui/editor_input.h"
+#include "kit/ui/pugl.h"
+#include "kit/ui/view.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct NVGcontext;
+
+namespace kit {
+class Plugin;
+}
+
+namespace kit::ui {
+
+class FileDrop;
+
+class Window final : public Editor, private InputHost {
+  public:
+    Window(Plugin& plugin, double scale);
+    ~Window() override;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // ---- kit::Editor ----------------------------------------------------------
+    bool getSize(uint32_t* width, uint32_t* height) override;
+    bool adjustSize(uint32_t* width, uint32_t* height) override;
+    bool setSize(uint32_t width, uint32_t height) override;
+    bool setParent(const clap_window* window) override;
+    bool show() override;
+    bool hide() override;
+    void tick() override;
+    void setScale(double scale) override;
+
+    // Pixel size: the view size times the scale, halves away from zero.
+    uint32_t width() const;
+    uint32_t height() const;
+    View& view() { return view_; }
+    int frameNumber() const { return frameNumber_; }
+    // The platform window could be made (not yet realized).
+    bool valid() const { return puglView_ != nullptr; }
+    // A frame at the next tick, as after any input.
+    void requestFrame() { input_.dirty = true; }
+    // Asks the host for a new pixel size and applies it when the host agrees.
+    void requestResize(uint32_t width, uint32_t height) override;
+
+  private:
+    static PuglStatus dispatch(PuglView* view, const PuglEvent* event);
+    PuglStatus onEvent(const PuglEvent& event);
+    void rebuild();
+    void createContext();
+    void deleteContext();
+    bool frameWanted();
+    void drawFrame();
+    void takeSnapshots();
+    void installFileDrop();
+
+    // ---- InputHost ----------------------------------------------------------
+    bool resizable() const override;
+    void beginChange() override;
+    void finishChange() override;
+    void undo() override;
+    void redo() override;
+    std::vector<MenuItem> paramMenu(uint32_t id) override;
+    void grabFocus() override;
+    void returnFocus() override;
+    void requestPaste() override;
+    void endChange();
+    void storeUserSize(double width, double height);
+    bool browserOpen() const;
+
+    Plugin* plugin_;
+    View view_;
+    double scale_;
+    PuglWorld* world_ = nullptr;
+    PuglView* puglView_ = nullptr;
+    NVGcontext* vg_ = nullptr;
+    bool realized_ = false;
+    double lastFrameTime_ = 0.0;
+    int frameNumber_ = 0;
+    double drawTime_ = 0.0;
+    bool drawTimeSet_ = false;
+    unsigned frameDivider_ = 1;
+    double secondStart_ = 0.0;
+    int framesThisSecond_ = 0;
+    int busiestSecond_ = 0;
+    int menuShots_ = 0, helpShots_ = 0, editShots_ = 0, browserShots_ = 0;
+    int resizedShots_ = -1, layoutShots_ = -1, dropShots_ = -1;
+    std::optional<std::string> frameCaptureDir_;
+    bool markExported_ = false;
+    uint32_t viewGeneration_ = 0;
+    std::vector<double> lastValues_;
+    std::unique_ptr<FileDrop> dropRegistration_;
+    unsigned tickCount_ = 0;
+    bool hadFocus_ = false;
+    bool ticking_ = false;  // inside tick's event processing
+    EditorInput input_;
+};
+
+// The editor factory a product installs as its Plugin::editorFactory.
+std::unique_ptr<Editor> createWindow(Plugin& plugin, double zoom);
+
+}  // namespace kit::ui
