@@ -1,11 +1,15 @@
 // The editor window's Win32 parts, with a small product standing in for
-// Dorv: the clipboard's Unicode text pasted with Ctrl+V, and the keyboard
-// focus taken for key-capturing widgets and handed back to the host.
+// Dorv: the clipboard's Unicode text pasted with Ctrl+V, the keyboard focus
+// taken for key-capturing widgets and handed back to the host, and files
+// dropped through OLE and through the shell's drop message.
 #include "kit/ui/window.h"
 #include "ui/probe_widget.h"
 #include "ui/test_plugin.h"
 
 #include <windows.h>
+
+#include <ole2.h>
+#include <shlobj.h>
 
 #include <clap/ext/gui.h>
 #include <gtest/gtest.h>
@@ -133,6 +137,105 @@ TEST(WindowsWindow, FocusIsTakenForKeysAndHandedBackToTheHost) {
     SendMessageW(editor, WM_MOUSEMOVE, 0, MAKELPARAM(60, 60));
     tick(window, 2);
     EXPECT_EQ(GetFocus(), host.window);  // handed back
+}
+
+// A shell file list (CF_HDROP) in new global memory.
+HGLOBAL fileList(const std::wstring& path) {
+    const size_t bytes = sizeof(DROPFILES) + (path.size() + 2) * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GHND, bytes);
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->pt = {50, 50};
+    drop->fWide = TRUE;
+    std::memcpy(reinterpret_cast<char*>(drop + 1), path.c_str(), path.size() * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    return memory;
+}
+
+// A dragged object that offers one file, as the shell's does.
+class DraggedFile final : public IDataObject {
+  public:
+    explicit DraggedFile(std::wstring path) : path_(std::move(path)) {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** out) override {
+        if (IsEqualIID(id, IID_IUnknown) || IsEqualIID(id, IID_IDataObject)) {
+            *out = this;
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }  // lives on the test's stack
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
+        if (format->cfFormat != CF_HDROP || !(format->tymed & TYMED_HGLOBAL)) return DV_E_FORMATETC;
+        medium->tymed = TYMED_HGLOBAL;
+        medium->hGlobal = fileList(path_);
+        medium->pUnkForRelease = nullptr;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override {
+        return format->cfFormat == CF_HDROP ? S_OK : DV_E_FORMATETC;
+    }
+    HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
+
+  private:
+    std::wstring path_;
+};
+
+// The file list arrives as UTF-8 paths at the widget that takes files, through
+// the OLE target (the interface OLE keeps on the window for callers in this
+// process) and through the shell's drop message.
+TEST(WindowsWindow, DroppedFilesReachTheAcceptingWidget) {
+    HostWindow host;
+    TestPlugin plugin;
+    Probe* target = nullptr;
+    plugin.layout = [&](kit::ui::View& view) {
+        target = view.add(std::make_unique<Probe>(kit::ui::Rect{0, 0, 100, 100}));
+    };
+    Window window(plugin, 1.0);
+    const clap_window parent = host.parent();
+    ASSERT_TRUE(window.setParent(&parent));
+    ASSERT_TRUE(tickUntilFrames(window, 1));
+    const HWND editor = host.child();
+    auto* ole = static_cast<IDropTarget*>(GetPropW(editor, L"OleDropTargetInterface"));
+    ASSERT_NE(ole, nullptr) << "no OLE drop target registered";
+
+    const std::wstring path = L"C:\\Samples\\Kick \u00e9\u4e2d.wav";
+    const std::string utf8 = "C:\\Samples\\Kick \xc3\xa9\xe4\xb8\xad.wav";
+    DraggedFile file(path);
+    POINT screen = {20, 20};
+    ClientToScreen(editor, &screen);
+    const POINTL at = {screen.x, screen.y};
+    DWORD effect = DROPEFFECT_COPY;
+    EXPECT_EQ(ole->DragEnter(&file, 0, at, &effect), S_OK);
+    EXPECT_EQ(effect, DWORD(DROPEFFECT_NONE));  // nobody takes files yet
+    EXPECT_EQ(ole->DragLeave(), S_OK);
+
+    target->filesAnywhere = true;
+    effect = DROPEFFECT_COPY;
+    EXPECT_EQ(ole->DragEnter(&file, 0, at, &effect), S_OK);
+    EXPECT_EQ(effect, DWORD(DROPEFFECT_COPY));
+    effect = DROPEFFECT_COPY;
+    EXPECT_EQ(ole->DragOver(0, at, &effect), S_OK);
+    EXPECT_EQ(effect, DWORD(DROPEFFECT_COPY));
+    EXPECT_EQ(ole->Drop(&file, 0, at, &effect), S_OK);
+    EXPECT_EQ(effect, DWORD(DROPEFFECT_COPY));
+    EXPECT_EQ(target->dropped, std::vector<std::string>{utf8});
+
+    target->dropped.clear();
+    EXPECT_EQ(SendMessageW(editor, WM_DROPFILES, WPARAM(fileList(path)), 0), 0);
+    EXPECT_EQ(target->dropped, std::vector<std::string>{utf8});
 }
 
 }  // namespace
