@@ -10,12 +10,13 @@
 namespace kit {
 
 struct MenuItem {
-    std::string label;
+    enum class Kind { Entry = 0, Check = 1, Separator = 2, Title = 3, Submenu = 4 };
+    Kind kind = Kind::Entry;
+    std::string label;  // empty for a separator
     bool enabled = true;
-    bool checked = false;
-    enum class Kind { Entry, Separator, Submenu, Title } kind = Kind::Entry;
+    bool checked = false;            // for Check
+    std::function<void()> action;    // for Entry and Check; runs on the main thread
     std::vector<MenuItem> children;  // for Submenu
-    std::function<void()> action;    // for Entry; runs on the main thread
 };
 
 }  // namespace kit

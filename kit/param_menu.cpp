@@ -16,9 +16,10 @@ struct MenuBuild {
 
     std::vector<MenuItem>& current() { return *levels.back(); }
 
-    void addEntry(const char* label, bool enabled, bool checked, clap_id action) {
+    void addEntry(const char* label, bool enabled, bool checkable, bool checked, clap_id action) {
         MenuItem item;
         item.label = label ? label : "";
+        item.kind = checkable ? MenuItem::Kind::Check : MenuItem::Kind::Entry;
         item.enabled = enabled;
         item.checked = checked;
         item.action = [host = host, menu = menu, target = target, action] {
@@ -51,12 +52,12 @@ bool CLAP_ABI builderAddItem(const kit_clap_context_menu_builder* builder,
         switch (kind) {
             case KIT_CLAP_CONTEXT_MENU_ITEM_ENTRY: {
                 auto* e = static_cast<const kit_clap_context_menu_entry*>(data);
-                build.addEntry(e->label, e->is_enabled, false, e->action_id);
+                build.addEntry(e->label, e->is_enabled, false, false, e->action_id);
                 break;
             }
             case KIT_CLAP_CONTEXT_MENU_ITEM_CHECK_ENTRY: {
                 auto* e = static_cast<const kit_clap_context_menu_check_entry*>(data);
-                build.addEntry(e->label, e->is_enabled, e->is_checked, e->action_id);
+                build.addEntry(e->label, e->is_enabled, true, e->is_checked, e->action_id);
                 break;
             }
             case KIT_CLAP_CONTEXT_MENU_ITEM_SEPARATOR:

@@ -24,7 +24,7 @@ float rowHeight(const MenuItem& item) {
 // A ticked entry shows a lamp; a host's unticked check entry reaches the
 // editor as a plain entry.
 bool isCheck(const MenuItem& item) {
-    return item.kind == Kind::Entry && item.checked;
+    return item.kind == Kind::Check;
 }
 
 bool hasCheckRows(const std::vector<MenuItem>& items) {
@@ -104,7 +104,7 @@ bool PopupMenu::click(Point pos) {
     if (p < 0) return true;
     if (row < 0) return false;
     const MenuItem& item = (*panels_[p].items)[row];
-    if (!item.enabled || item.kind != Kind::Entry) return false;
+    if (!item.enabled || (item.kind != Kind::Entry && item.kind != Kind::Check)) return false;
     if (item.action) item.action();
     return true;
 }

@@ -6,7 +6,10 @@
 #include "kit/ui/file_drop.h"
 #include "kit/ui/fonts.h"
 #include "kit/ui/gl_functions.h"
+#include "kit/ui/header.h"
 #include "kit/ui/platform.h"
+#include "kit/ui/preset_bar.h"
+#include "kit/ui/preset_browser.h"
 #include "kit/ui/snapshot.h"
 
 #include <nanovg.h>
@@ -207,9 +210,17 @@ bool Window::hide() {
 
 void Window::rebuild() {
     viewGeneration_ = plugin_->viewGeneration();
-    // The Header (0, 0, W, 48) and, with factory presets, the PresetBar go
-    // here, before the product's widgets; the PresetBrowser goes after them.
+    const float w = view_.size().width, h = view_.size().height;
+    const bool presets = !plugin_->factoryPresets().empty();
+    view_.add(std::make_unique<Header>(*plugin_, view_, Rect{0, 0, w, Header::kHeight}));
+    if (presets)
+        view_.add(std::make_unique<PresetBar>(*plugin_, view_, browserState_.open,
+                                              Rect{232, 8, w - 360, 32}));
     plugin_->buildView(view_);
+    // Last, so that it is drawn above and hit-tested before everything else.
+    if (presets)
+        view_.add(std::make_unique<PresetBrowser>(*plugin_, view_, browserState_,
+                                                  Rect{16, 48, w - 32, h - 64}));
 }
 
 void Window::tick() {
@@ -469,9 +480,8 @@ std::vector<MenuItem> Window::paramMenu(uint32_t id) {
 void Window::storeUserSize(double width, double height) {
     plugin_->setUserSize(static_cast<float>(width), static_cast<float>(height));
 }
-// Whether the preset browser is open; it comes with the preset widgets.
 bool Window::browserOpen() const {
-    return false;
+    return browserState_.open;
 }
 
 std::unique_ptr<Editor> createWindow(Plugin& plugin, double zoom) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "kit/editor.h"
+#include "kit/ui/browser_state.h"
 #include "kit/ui/editor_input.h"
 #include "kit/ui/pugl.h"
 #include "kit/ui/view.h"
@@ -99,6 +100,7 @@ class Window final : public Editor, private InputHost {
     bool markExported_ = false;
     uint32_t viewGeneration_ = 0;
     std::vector<double> lastValues_;
+    BrowserState browserState_;
     std::unique_ptr<FileDrop> dropRegistration_;
     unsigned tickCount_ = 0;
     bool hadFocus_ = false;

@@ -155,6 +155,9 @@ std::vector<std::string> labels(const std::vector<MenuItem>& items) {
             case MenuItem::Kind::Entry:
                 out.push_back(item.label);
                 break;
+            case MenuItem::Kind::Check:
+                out.push_back((item.checked ? "[x] " : "[ ] ") + item.label);
+                break;
         }
     }
     return out;
@@ -201,7 +204,7 @@ TEST(ParamMenu, HostEntriesFollowASeparatorWithTheirSubmenus) {
     Product product(host.clap());
     std::vector<MenuItem> menu = product.paramMenu(kAmount);
     EXPECT_EQ(labels(menu), (std::vector<std::string>{"Reset to 50 %", "-", "#Host", "Automate",
-                                                      "Locked", "[More]", "Last"}));
+                                                      "[x] Locked", "[More]", "Last"}));
     EXPECT_EQ(host.calls().menuItemsAdded, std::vector<bool>(11, true));
     ASSERT_EQ(host.calls().menuPopulates.size(), 1u);
     EXPECT_EQ(host.calls().menuPopulates[0],

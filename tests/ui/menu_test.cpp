@@ -30,7 +30,7 @@ std::vector<MenuItem> sample(int* ran) {
     items.push_back(item(Kind::Separator, ""));
     MenuItem sub = item(Kind::Submenu, "Automation");
     sub.children.push_back(item(Kind::Entry, "Show"));
-    sub.children.push_back(item(Kind::Entry, "Learn"));
+    sub.children.push_back(item(Kind::Check, "Learn"));
     sub.children.back().checked = true;
     sub.children.back().action = [ran] { *ran += 10; };
     items.push_back(std::move(sub));

@@ -181,7 +181,7 @@ TEST(Window, ResizeIsRebuiltAndPhotographedOnce) {
     EXPECT_FALSE(fs::exists(dir / "resized.png"));
     ASSERT_TRUE(window.setSize(640, 480));
     EXPECT_EQ(builds, 2);
-    EXPECT_EQ(window.view().widgets().size(), 1u);
+    EXPECT_EQ(window.view().widgets().size(), 2u);  // the header and the probe
     const int before = window.frameNumber();
     ASSERT_TRUE(tickUntilFrames(window, before + 1));
     const Image shot = readPng((dir / "resized.png").string());
