@@ -35,6 +35,6 @@ dorv_build build-windows -DCMAKE_TOOLCHAIN_FILE="$DORV_ROOT/cmake/mingw-w64-x86_
 mkdir -p "$WINEPREFIX"
 # A persistent server, made before the first program so that it does not
 # inherit any test's output; then the prefix is made once.
-"$wineserver" -p >>"$WINEPREFIX/server.log" 2>&1 </dev/null
+"$wineserver" -p >>"$WINEPREFIX/server.log" 2>&1 </dev/null || true  # one may run already
 scripts/wine-run.sh cmd /c exit
 ctest --test-dir build-windows --output-on-failure -j "$(nproc)"
