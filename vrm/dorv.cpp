@@ -21,6 +21,4 @@ double Dorv::groupDelayMs(double frequencyHz) {
     return previewDesign_.groupDelayMs(frequencyHz);
 }
 
-void Dorv::buildView(kit::ui::View&) {}
-
 }  // namespace vrm

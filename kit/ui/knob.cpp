@@ -1,0 +1,184 @@
+#include "kit/ui/knob.h"
+
+#include "kit/ui/colours.h"
+#include "kit/ui/drawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace kit::ui {
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+constexpr const char* kValueFont = "mono";
+constexpr float kValueSize = 12.0f;
+
+// Clockwise from the positive x axis: 0 at the lower left, 1 at the lower right.
+float angle(double t) {
+    return 0.75f * kPi + 1.5f * kPi * static_cast<float>(t);
+}
+
+}  // namespace
+
+Knob::Knob(Plugin& owner, uint32_t paramId, Rect area, bool small, std::string caption)
+    : Control(owner, paramId, area),
+      compact(small),
+      label(std::move(caption)),
+      valueBoxWidth(std::min(area.w, 36.0f)) {}
+
+double Knob::position() const {
+    return toNormalised(*info, plugin.value(info->id));
+}
+
+bool Knob::twoSided() const {
+    const ParamInfo d = plugin.displayInfo(*info);
+    return d.kind == ParamKind::Pan || (d.min < 0 && std::abs(d.max + d.min) < d.max * 1e-9);
+}
+
+Rect Knob::valueBox() const {
+    const float cx = bounds.x + bounds.w / 2;
+    return {std::round(cx - valueBoxWidth / 2), bounds.y + geometry().dial + 4,
+            std::round(valueBoxWidth), 20};
+}
+
+void Knob::draw(NVGcontext* vg) {
+    const Geometry& g = geometry();
+    const float cx = bounds.x + bounds.w / 2;
+    const float cy = bounds.y + g.dial / 2;
+    const float r = g.dial / 2 - g.stroke / 2;
+    const double value = plugin.value(info->id);
+    const double v = toNormalised(*info, value);
+
+    nvgBeginPath(vg);
+    nvgArc(vg, cx, cy, r, angle(0), angle(1), NVG_CW);
+    nvgLineCap(vg, NVG_BUTT);
+    nvgStrokeWidth(vg, g.stroke);
+    nvgStrokeColor(vg, rgb(colour::hairline));
+    nvgStroke(vg);
+
+    const double origin = twoSided() ? toNormalised(plugin.displayInfo(*info), 0.0) : 0.0;
+    const float from = angle(std::min(v, origin)), to = angle(std::max(v, origin));
+    if (to - from > 0.001f) {
+        nvgBeginPath(vg);
+        nvgArc(vg, cx, cy, r, from, to, NVG_CW);
+        nvgStrokeColor(vg, role(pressed || hovered ? Role::AccentBright : Role::Accent));
+        nvgStroke(vg);
+    }
+
+    nvgBeginPath(vg);
+    nvgCircle(vg, cx, cy, g.capRadius);
+    nvgFillColor(vg, rgb(colour::buttonFace));
+    nvgFill(vg);
+
+    const float a = angle(v);
+    const float inner = 0.3f * g.capRadius, outer = g.capRadius - g.pointerWidth;
+    nvgBeginPath(vg);
+    nvgMoveTo(vg, cx + inner * std::cos(a), cy + inner * std::sin(a));
+    nvgLineTo(vg, cx + outer * std::cos(a), cy + outer * std::sin(a));
+    nvgLineCap(vg, NVG_ROUND);
+    nvgStrokeWidth(vg, g.pointerWidth);
+    nvgStrokeColor(vg, rgb(colour::primaryText));
+    nvgStroke(vg);
+
+    // The box keeps the width of the widest of min, max and default, so it
+    // does not jump while the value moves.
+    const std::string text = plugin.valueText(*info, value);
+    float widest = textWidth(vg, text, kValueFont, kValueSize);
+    for (double x : {info->min, info->max, info->defaultValue})
+        widest =
+            std::max(widest, textWidth(vg, plugin.valueText(*info, x), kValueFont, kValueSize));
+    valueBoxWidth = std::min(std::max(widest + 16.0f, 36.0f), bounds.w);
+    const Rect box = valueBox();
+    roundedRect(vg, box, 3.0f);
+    nvgFillColor(vg, rgb(colour::panel));
+    nvgFill(vg);
+    if (editBuffer) {
+        drawEntry(vg, box);
+    } else {
+        drawText(vg, box.x + box.w / 2, box.y + 10, text, kValueFont, kValueSize,
+                 role(pressed ? Role::AccentBright : Role::AccentText),
+                 NVG_ALIGN_CENTER | NVG_ALIGN_MIDDLE);
+    }
+
+    shownLabel = label.empty() ? std::string(info->name) : label;
+    drawLabel(vg, cx, box.y + 24, shownLabel, rgb(colour::secondaryText),
+              NVG_ALIGN_CENTER | NVG_ALIGN_TOP);
+}
+
+void Knob::drawEntry(NVGcontext* vg, Rect box) const {
+    roundedRect(vg, {box.x + 0.5f, box.y + 0.5f, box.w - 1, box.h - 1}, 3.0f);
+    nvgStrokeWidth(vg, 1.0f);
+    nvgStrokeColor(vg, role(Role::Accent));
+    nvgStroke(vg);
+    nvgScissor(vg, box.x, box.y, box.w, box.h);
+    const std::string& text = *editBuffer;
+    const float tw = textWidth(vg, text, kValueFont, kValueSize);
+    const float tx = std::round(box.x + box.w / 2 - tw / 2);
+    const float ty = std::round(box.y + box.h / 2 - 7);
+    if (entry && entry->replaceOnType && !text.empty()) {
+        nvgBeginPath(vg);
+        nvgRect(vg, tx - 1, ty, tw + 2, 14);
+        nvgFillColor(vg, role(Role::AccentDim));
+        nvgFill(vg);
+    }
+    drawText(vg, tx, box.y + box.h / 2, text, kValueFont, kValueSize, rgb(colour::primaryText),
+             NVG_ALIGN_LEFT | NVG_ALIGN_MIDDLE);
+    nvgBeginPath(vg);
+    nvgRect(vg, tx + tw + 1, ty, 1, 14);
+    nvgFillColor(vg, role(Role::Accent));
+    nvgFill(vg);
+    nvgResetScissor(vg);
+}
+
+void Knob::press(Point pos, bool) {
+    lastPointer = pos;
+    plugin.beginGesture(info->id);
+    gestureOpen_ = true;
+}
+
+// Each step starts from the stored value, so travel past an end is not kept.
+void Knob::drag(Point pos, bool fine) {
+    const double step = (lastPointer.y - pos.y) / (fine ? 1400.0 : 220.0);
+    lastPointer = pos;
+    plugin.setFromEditor(info->id, fromNormalised(*info, position() + step));
+}
+
+// The View also releases after a double click, whose gesture is already complete.
+void Knob::release() {
+    if (!gestureOpen_) return;
+    gestureOpen_ = false;
+    plugin.endGesture(info->id);
+}
+
+void Knob::doubleClick() {
+    plugin.beginGesture(info->id);
+    plugin.setFromEditor(info->id, info->defaultValue);
+    plugin.endGesture(info->id);
+}
+
+void Knob::scroll(float dy, bool fine) {
+    plugin.beginGesture(info->id);
+    plugin.setFromEditor(info->id, fromNormalised(*info, position() + dy * (fine ? 0.004 : 0.02)));
+    plugin.endGesture(info->id);
+}
+
+bool Knob::editableAt(Point pos) const {
+    return valueBox().contains(pos);
+}
+
+std::string Knob::editText() const {
+    return plugin.valueText(*info, plugin.value(info->id));
+}
+
+void Knob::commitEdit(std::string_view text) {
+    plugin.setFromText(info->id, text);
+}
+
+// A knob could take a modulation source dragged onto it, where the plug-in
+// offers one for this parameter.
+bool Knob::acceptsPayload(const DragPayload& payload) const {
+    return payload.kind == "modulation" && plugin.modulationFor(info->id) != nullptr;
+}
+
+}  // namespace kit::ui
