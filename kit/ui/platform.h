@@ -6,6 +6,8 @@
 
 #include <clap/ext/gui.h>
 
+#include <string>
+
 namespace kit::ui::platform {
 
 // Keeps the host's own GL context: remembers what is current on this thread
@@ -23,6 +25,8 @@ class HostContextGuard {
     void* context_;
 };
 
+// The window class (X11: WM_CLASS) name for a new editor window.
+std::string windowClassName();
 // The host's parent window as Pugl takes it.
 PuglNativeView parentHandle(const clap_window& window);
 // Sends everything queued to the window system at once.

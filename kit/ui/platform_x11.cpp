@@ -17,6 +17,10 @@ HostContextGuard::~HostContextGuard() {
                               static_cast<GLXContext>(context_));
 }
 
+std::string windowClassName() {
+    return "KitEditor";
+}
+
 PuglNativeView parentHandle(const clap_window& window) {
     return static_cast<PuglNativeView>(window.x11);
 }

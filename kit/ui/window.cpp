@@ -81,7 +81,7 @@ Window::Window(Plugin& plugin, double scale)
         world_ = puglNewWorld(PUGL_MODULE, 0);
     }
     if (!world_) return;
-    puglSetClassName(world_, "KitEditor");
+    puglSetClassName(world_, platform::windowClassName().c_str());
     puglView_ = puglNewView(world_);
     if (!puglView_) return;
     puglSetHandle(puglView_, this);

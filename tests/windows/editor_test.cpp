@@ -168,6 +168,31 @@ TEST(WindowsEditor, CreateEmbedDrawAndDestroyLeaveNothingBehind) {
     EXPECT_EQ(wglGetCurrentContext(), nullptr);
 }
 
+// Each editor has a window class of its own, and takes it away again: a host
+// that unloads the DLL keeps no class whose window procedure is gone.
+TEST(WindowsEditor, EachEditorRegistersAndRemovesItsOwnWindowClass) {
+    HostWindow host;
+    Editor first, second;
+    ASSERT_TRUE(first.create() && first.embed(host));
+    ASSERT_TRUE(second.create() && second.embed(host));
+    const std::vector<HWND> children = host.children();
+    ASSERT_EQ(children.size(), 2u);
+    char a[256] = {}, b[256] = {};
+    GetClassNameA(children[0], a, sizeof a);
+    GetClassNameA(children[1], b, sizeof b);
+    EXPECT_EQ(std::string(a).rfind("KitEditor-", 0), 0u) << a;
+    EXPECT_STRNE(a, b);
+    const auto module = reinterpret_cast<HINSTANCE>(GetClassLongPtrA(children[0], GCLP_HMODULE));
+    EXPECT_NE(module, GetModuleHandleA(nullptr));  // the plug-in's own
+
+    first.dorv->guiDestroy();
+    second.dorv->guiDestroy();
+    WNDCLASSEXA info = {};
+    info.cbSize = sizeof info;
+    EXPECT_FALSE(GetClassInfoExA(module, a, &info));
+    EXPECT_FALSE(GetClassInfoExA(module, b, &info));
+}
+
 TEST(WindowsEditor, ManyEditorsOneAfterAnother) {
     HostWindow host;
     Editor editor;
