@@ -4,6 +4,7 @@
 // under Wine), at the host's sizes and the editor's zooms.
 #include "support/dorv.h"
 #include "ui/png.h"
+#include "windows/host_window.h"
 
 #include <windows.h>
 
@@ -41,44 +42,8 @@ struct Env {
     ~Env() { unsetenv(name.c_str()); }
 };
 
-// A visible top-level window, as a host gives an editor its parent.
-struct HostWindow {
-    HWND window = nullptr;
-
-    HostWindow() {
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"DorvTestHost";
-        RegisterClassW(&wc);  // fails harmlessly when already registered
-        window =
-            CreateWindowExW(0, wc.lpszClassName, L"Host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0,
-                            0, 1400, 1000, nullptr, nullptr, wc.hInstance, nullptr);
-        ShowWindow(window, SW_SHOWNOACTIVATE);
-    }
-    ~HostWindow() { DestroyWindow(window); }
-
-    std::vector<HWND> children() const {
-        std::vector<HWND> out;
-        EnumChildWindows(
-            window,
-            [](HWND child, LPARAM list) {
-                reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&out));
-        return out;
-    }
-};
-
-// What a host's main loop does between timer calls.
-void pumpMessages() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
+using windowstest::HostWindow;
+using windowstest::pumpMessages;
 
 struct Editor {
     dorvtest::Dorv dorv;
@@ -90,8 +55,7 @@ struct Editor {
     }
     const clap_plugin* plugin() const { return dorv->plugin(); }
     bool embed(const HostWindow& host) {
-        clap_window w = {CLAP_WINDOW_API_WIN32, {}};
-        w.win32 = host.window;
+        const clap_window w = host.parent();
         return gui->set_parent(plugin(), &w);
     }
     std::pair<uint32_t, uint32_t> size() const {

@@ -5,6 +5,7 @@
 #include "kit/ui/window.h"
 #include "ui/probe_widget.h"
 #include "ui/test_plugin.h"
+#include "windows/host_window.h"
 
 #include <windows.h>
 
@@ -26,30 +27,7 @@ using kit::ui::Window;
 using uitest::Probe;
 using uitest::TestPlugin;
 
-struct HostWindow {
-    HWND window = nullptr;
-
-    HostWindow() {
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"KitTestHost";
-        RegisterClassW(&wc);
-        window =
-            CreateWindowExW(0, wc.lpszClassName, L"Host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0,
-                            0, 800, 600, nullptr, nullptr, wc.hInstance, nullptr);
-        ShowWindow(window, SW_SHOW);
-        SetFocus(window);
-    }
-    ~HostWindow() { DestroyWindow(window); }
-
-    clap_window parent() const {
-        clap_window w = {CLAP_WINDOW_API_WIN32, {}};
-        w.win32 = window;
-        return w;
-    }
-    HWND child() const { return GetWindow(window, GW_CHILD); }
-};
+using windowstest::HostWindow;
 
 void tick(Window& w, int n) {
     for (int i = 0; i < n; ++i) {
