@@ -7,18 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 
 namespace kit {
 namespace {
-
-// The nearest level; a value half-way between two takes the lower one.
-float nearestLevel(float v, std::initializer_list<float> levels) {
-    float best = *levels.begin();
-    for (float level : levels)
-        if (std::fabs(v - level) < std::fabs(v - best)) best = level;
-    return best;
-}
 
 uint32_t pixels(float viewUnits, double zoom) {
     return uint32_t(std::lround(std::max(0.0, double(viewUnits) * zoom)));
@@ -41,11 +32,11 @@ void Plugin::setUserSize(float width, float height) {
 }
 
 void Plugin::setGlow(float glow) {
-    glow_ = nearestLevel(glow, {0.0f, 0.5f, 1.0f});
+    stage_.glow = kGlowLevels[stageLevelIndex(glow, kGlowLevels)];
 }
 
 void Plugin::setTrails(float trails) {
-    trails_ = nearestLevel(trails, {0.0f, 0.2f, 0.7f});
+    stage_.trails = kTrailsLevels[stageLevelIndex(trails, kTrailsLevels)];
 }
 
 void Plugin::applyZoomToEditor() {

@@ -17,6 +17,7 @@
 #include "kit/preset_library.h"
 #include "kit/process_block.h"
 #include "kit/snapshot.h"
+#include "kit/stage_settings.h"
 #include "kit/state_entries.h"
 
 #include <clap/plugin.h>
@@ -157,11 +158,13 @@ class Plugin {
     void setZoom(double z);
     void setUserSize(float width, float height);
     Size userSize() const { return userSize_; }
-    float glow() const { return glow_; }
-    float trails() const { return trails_; }
+    float glow() const { return stage_.glow; }
+    float trails() const { return stage_.trails; }
     // Snap to the nearest level (glow 0, 0.5, 1; trails 0, 0.2, 0.7).
     void setGlow(float glow);
     void setTrails(float trails);
+    // Glow, trails and freeze as one record the stage and its controls change directly.
+    StageSettings& stageSettings() { return stage_; }
 
     // Change history, A/B, Dice and Mutate.
     Snapshot takeSnapshot(const Snapshot* base = nullptr) const;
@@ -206,8 +209,7 @@ class Plugin {
     // Editor settings.
     double zoom_ = 1.0;
     Size userSize_;
-    float glow_ = 0.5f;
-    float trails_ = 0.2f;
+    StageSettings stage_;
 
     uint32_t timerId_ = CLAP_INVALID_ID;
     double sampleRate_ = 48000.0;

@@ -32,9 +32,9 @@ std::string Plugin::stateText() const {
         numbers.push_back({std::string(kWidthKey), size.width});
         numbers.push_back({std::string(kHeightKey), size.height});
     }
-    if (glow_ != 0.5f || trails_ != 0.2f) {
-        numbers.push_back({std::string(kGlowKey), glow_});
-        numbers.push_back({std::string(kTrailsKey), trails_});
+    if (stage_.glow != 0.5f || stage_.trails != 0.2f) {
+        numbers.push_back({std::string(kGlowKey), stage_.glow});
+        numbers.push_back({std::string(kTrailsKey), stage_.trails});
     }
     saveExtraNumbers(numbers);
 

@@ -1,10 +1,37 @@
 #include "vrm/layout_stage.h"
 
+#include "kit/ui/dispersion_trace.h"
+#include "kit/ui/frequency_lines.h"
+#include "kit/ui/spectrum_trace.h"
+#include "kit/ui/stage.h"
+#include "kit/ui/stage_controls.h"
 #include "kit/ui/view.h"
 #include "vrm/dorv.h"
 
+#include <memory>
+
 namespace vrm {
 
-void addStage(kit::ui::View&, Dorv&, kit::ui::Rect) {}
+void addStage(kit::ui::View& view, Dorv& dorv, kit::ui::Rect content) {
+    using namespace kit::ui;
+    kit::StageSettings& settings = dorv.stageSettings();
+    Stage* stage = view.add(std::make_unique<Stage>(view, content, settings));
+    stage->add(std::make_unique<SpectrumTrace>(
+        ScopeSource{dorv.scopeRing, &dorv.scopeWritten, &dorv.scopeSampleRate},
+        [] { return nvgRGBA(155, 148, 139, 255); }));
+    stage->add(std::make_unique<DispersionTrace>(
+        HitSource{[&dorv](uint32_t slot) { return dorv.hitRing[slot].high; }, Dorv::kHitSlots,
+                  &dorv.hitWritten},
+        [&dorv](double hz) { return dorv.groupDelayMs(hz); },
+        [&dorv] { return dorv.value(kDirection) <= 0.5; }));
+
+    LineSpec zap;
+    zap.paramId = kFrequency;
+    zap.label = "Zap";
+    view.add(std::make_unique<FrequencyLines>(dorv, content, std::vector<LineSpec>{zap}));
+
+    // Last, so its buttons are above the lines for the pointer.
+    view.add(std::make_unique<StageControls>(content, settings))->backdrop = true;
+}
 
 }  // namespace vrm

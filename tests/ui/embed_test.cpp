@@ -8,6 +8,7 @@
 
 #include <GL/glx.h>
 #include <clap/ext/gui.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cmath>
@@ -45,7 +46,10 @@ std::string readFile(const fs::path& path) {
     return s.str();
 }
 
+// Freed memory handed back to the system first: the GL driver's large
+// framebuffer blocks otherwise stay in the allocator's free lists for a while.
 long residentKb() {
+    malloc_trim(0);
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))

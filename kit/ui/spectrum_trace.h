@@ -1,0 +1,67 @@
+// kit::ui::SpectrumTrace: the input's spectrum on the stage, as a filled,
+// glowing line over the frequency axis. It analyses the newest 2048 samples
+// of the mono input ring with its own FFT whenever audio has arrived, folds
+// the bins into 256 bands and lets each band fall at 36 dB per second.
+#pragma once
+
+#include "kit/ui/trace.h"
+
+#include <nanovg.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+
+namespace kit::ui {
+
+// The mono input ring the audio thread writes without locks.
+struct ScopeSource {
+    std::span<const float> ring;  // 65536 samples
+    const uint64_t* written;      // samples written so far
+    const double* sampleRate;
+};
+
+class SpectrumTrace : public Trace {
+  public:
+    static constexpr int kSize = 2048;
+    static constexpr int kBins = kSize / 2;
+    static constexpr int kBands = 256;
+    static constexpr float kFloor = -84.0f;  // dB at the bottom of the stage
+
+    SpectrumTrace(ScopeSource source, std::function<NVGcolor()> colour);
+
+    void tick(double dt) override;
+    bool busy() const override;
+    void draw(NVGcontext* vg, Rect area, float glow) override;
+
+    std::span<const float> levels() const { return levels_; }  // per bin, dB
+    std::span<const float> bands() const { return bands_; }    // as displayed, dB
+    // Analyses since construction.
+    uint64_t analyses() const { return analyses_; }
+
+  private:
+    struct Complex {
+        float re, im;
+    };
+    bool takeFrame(uint64_t back);
+    void analyse();
+    void fold(float fall);
+    void fall(float fall);
+
+    ScopeSource source_;
+    std::function<NVGcolor()> colour_;
+    std::array<float, kSize> window_;
+    std::array<Complex, kBins> twiddle_;
+    std::array<uint16_t, kSize> reversed_;
+    std::array<double, kBands + 1> edges_;  // band edges in Hz
+    std::array<Complex, kSize> work_;
+    std::array<float, kSize> frame_;
+    std::array<float, kBins> levels_;
+    std::array<float, kBands> bands_;
+    uint64_t lastWritten_ = 0;
+    uint64_t analyses_ = 0;
+    bool primed_ = false;
+};
+
+}  // namespace kit::ui

@@ -1,0 +1,101 @@
+// The stage in Dorv's embedded editor while our host plays a click train
+// through the plug-in, the editor's timer ticking between blocks as a DAW's
+// would: the spectrum, the curve and a sweep per hit show in the frames.
+#include <gtest/gtest.h>
+
+#include "png.h"
+#include "support/dorv.h"
+#include "x11_fixture.h"
+
+#include <clap/ext/gui.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <vector>
+
+namespace uitest {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kBlock = 800;  // one editor frame of audio at 48 kHz
+
+struct Env {
+    std::string name;
+    Env(std::string n, const std::string& value) : name(std::move(n)) {
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+    ~Env() { unsetenv(name.c_str()); }
+};
+
+fs::path frameFile(const fs::path& dir, int frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%05d.png", frame);
+    return dir / name;
+}
+
+// Pixels of the stage's inner rectangle at 1000 x 600 with a red channel of at least `level`.
+int litPixels(const Image& image, int level) {
+    int n = 0;
+    for (int y = 90; y < 90 + 286; ++y)
+        for (int x = 24; x < 24 + 952; ++x) n += image.at(x, y)[0] >= level;
+    return n;
+}
+
+TEST(StageEmbedding, ClicksThroughThePlugInShowTheSpectrumTheCurveAndASweepPerHit) {
+    HostWindow host;
+    const fs::path dir = fs::temp_directory_path() / ("dorv-stage-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    Env frames("KIT_SHOT_FRAMES", dir.string());
+
+    dorvtest::Dorv dorv;
+    ASSERT_TRUE(dorv->activate(48000.0, 1, kBlock));
+    ASSERT_TRUE(dorv->startProcessing());
+    const clap_plugin_gui* gui = dorv->guiExt();
+    ASSERT_TRUE(gui && dorv->guiCreate(CLAP_WINDOW_API_X11, false));
+    clap_window parent = {CLAP_WINDOW_API_X11, {}};
+    parent.x11 = host.window;
+    ASSERT_TRUE(gui->set_parent(dorv->plugin(), &parent));
+    pinGlDriver();
+
+    // Quiet noise throughout, a click on it at ticks 10 and 40.
+    std::minstd_rand random(7);
+    std::uniform_real_distribution<float> noise(-0.02f, 0.02f);
+    std::vector<float> left(kBlock), right(kBlock), outLeft(kBlock), outRight(kBlock);
+    float* ins[] = {left.data(), right.data()};
+    float* outs[] = {outLeft.data(), outRight.data()};
+    constexpr int kIdleTick = 9, kLastTick = 48;
+    for (int tick = 0; tick <= kLastTick; ++tick) {
+        for (uint32_t i = 0; i < kBlock; ++i) left[i] = right[i] = noise(random);
+        if (tick == 10 || tick == 40) left[100] = right[100] = 0.8f;
+        ASSERT_EQ(dorv->process(ins, outs, kBlock), CLAP_PROCESS_CONTINUE);
+        dorv->fireTimers();
+    }
+    const int drawn = [&] {
+        int n = 0;
+        while (fs::exists(frameFile(dir, n + 1))) ++n;
+        return n;
+    }();
+    dorv->guiDestroy();
+    ASSERT_GE(drawn, kLastTick + 1);
+    EXPECT_EQ(xErrors(), 0);
+
+    // Frame capture draws one frame per tick; the first at the first tick.
+    const Image idle = readPng(frameFile(dir, kIdleTick + 1).string());
+    const Image sweep = readPng(frameFile(dir, kLastTick + 1).string());
+    ASSERT_EQ(sweep.width, 1000);
+    ASSERT_EQ(sweep.height, 600);
+    ASSERT_EQ(idle.width, 1000);
+    // Before the first click: the curve and the spectrum of the noise light the stage.
+    EXPECT_GT(litPixels(idle, 40), 2000);
+    EXPECT_GT(litPixels(idle, 200), 500);
+    // A sweep adds its bright comet along the curve.
+    EXPECT_GT(litPixels(sweep, 200), litPixels(idle, 200) + 200);
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace uitest
