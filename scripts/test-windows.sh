@@ -30,6 +30,8 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 echo "== Windows build (mingw-w64), tests under Wine"
+# The Linux build is what the Windows build's renders and snapshots must match.
+dorv_build build
 dorv_build build-windows -DCMAKE_TOOLCHAIN_FILE="$DORV_ROOT/cmake/mingw-w64-x86_64.cmake" \
     -DKIT_BUILD_BENCH=OFF
 mkdir -p "$WINEPREFIX"
