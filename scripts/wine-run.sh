@@ -34,6 +34,13 @@ err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
 "$wine" "$@" >"$out" 2>"$err" </dev/null
 rc=$?
+# Now and then, with many programs starting at once, Wine fails to start one
+# (no output at all, Wine's own message silenced by WINEDEBUG): start it again.
+if [ "$rc" -ne 0 ] && [ ! -s "$out" ] && [ ! -s "$err" ]; then
+    echo "$(date +%T) exit $rc without output, started again: $*" >>"$WINEPREFIX/restarts.log"
+    "$wine" "$@" >"$out" 2>"$err" </dev/null
+    rc=$?
+fi
 cat "$out"
 cat "$err" >&2
 exit $rc
