@@ -105,6 +105,13 @@ typedef struct kit_clap_host_context_menu {
                           int32_t screen_index, int32_t x, int32_t y);
 } kit_clap_host_context_menu_t;
 
+// ---- clap.tail -------------------------------------------------------------
+static const char KIT_CLAP_EXT_TAIL[] = "clap.tail";
+typedef struct kit_clap_plugin_tail {
+    // Tail length in samples; INT32_MAX or more means infinite.
+    uint32_t(CLAP_ABI* get)(const clap_plugin_t* plugin);
+} kit_clap_plugin_tail_t;
+
 // ---- clap.preset-load ------------------------------------------------------
 static const char KIT_CLAP_EXT_PRESET_LOAD[] = "clap.preset-load";
 enum {

@@ -1,0 +1,167 @@
+// IEditController: parameters, their texts, the component handler and the
+// view. The controller's own state is empty: the component state holds all.
+#include "kit/vst3/component.h"
+#include "kit/vst3/utf16.h"
+#include "kit/vst3/view.h"
+
+#include <cstring>
+
+namespace kit::vst3 {
+namespace {
+
+Component* self(void* s) {
+    return ownerOf<Component>(s);
+}
+
+v3_result V3_API queryInterface(void* s, const v3_tuid iid, void** obj) {
+    return self(s)->queryInterface(iid, obj);
+}
+uint32_t V3_API ref(void* s) {
+    return self(s)->ref();
+}
+uint32_t V3_API unref(void* s) {
+    return self(s)->unref();
+}
+v3_result V3_API initialize(void* s, v3_funknown** context) {
+    return self(s)->initialize(context);
+}
+v3_result V3_API terminate(void* s) {
+    return self(s)->terminate();
+}
+
+// The component has already read its state: it is the same object.
+v3_result V3_API setComponentState(void*, v3_bstream**) {
+    return V3_OK;
+}
+v3_result V3_API setState(void*, v3_bstream**) {
+    return V3_OK;
+}
+v3_result V3_API getState(void*, v3_bstream**) {
+    return V3_OK;
+}
+int32_t V3_API getParameterCount(void* s) {
+    return self(s)->paramCount();
+}
+v3_result V3_API getParameterInfo(void* s, int32_t index, v3_param_info* info) {
+    return self(s)->paramInfo(index, info);
+}
+v3_result V3_API getParameterStringForValue(void* s, v3_param_id id, double normalised,
+                                            v3_str_128 out) {
+    return self(s)->stringForValue(id, normalised, out);
+}
+v3_result V3_API getParameterValueForString(void* s, v3_param_id id, int16_t* text,
+                                            double* normalised) {
+    return self(s)->valueForString(id, text, normalised);
+}
+double V3_API normalisedParameterToPlain(void* s, v3_param_id id, double normalised) {
+    return self(s)->toPlain(id, normalised);
+}
+double V3_API plainParameterToNormalised(void* s, v3_param_id id, double plain) {
+    return self(s)->toNormalised(id, plain);
+}
+double V3_API getParameterNormalised(void* s, v3_param_id id) {
+    return self(s)->normalised(id);
+}
+v3_result V3_API setParameterNormalised(void* s, v3_param_id id, double normalised) {
+    return self(s)->setNormalised(id, normalised);
+}
+v3_result V3_API setComponentHandler(void* s, v3_component_handler** handler) {
+    return self(s)->setComponentHandler(handler);
+}
+v3_plugin_view** V3_API createView(void* s, const char* name) {
+    return self(s)->createView(name);
+}
+
+}  // namespace
+
+extern const v3_edit_controller_cpp kControllerTable = {
+    {queryInterface, ref, unref},
+    {initialize, terminate},
+    {setComponentState, setState, getState, getParameterCount, getParameterInfo,
+     getParameterStringForValue, getParameterValueForString, normalisedParameterToPlain,
+     plainParameterToNormalised, getParameterNormalised, setParameterNormalised,
+     setComponentHandler, createView},
+};
+
+v3_result Component::paramInfo(int32_t index, v3_param_info* out) const {
+    const clap_param_info* info = index >= 0 ? params_.at(size_t(index)) : nullptr;
+    if (!info || !out) return V3_INVALID_ARG;
+    ParamMap::describe(*info, out);
+    return V3_OK;
+}
+
+v3_result Component::stringForValue(v3_param_id id, double normalised, int16_t* out) const {
+    const clap_param_info* info = param(id);
+    if (!info || !out || !paramsExt_) return V3_INVALID_ARG;
+    char text[128] = {};
+    if (!paramsExt_->value_to_text(plugin_, id, ParamMap::toPlain(*info, normalised), text,
+                                   sizeof text))
+        return V3_FALSE;
+    text[sizeof text - 1] = '\0';
+    toUtf16(text, out, 128);
+    return V3_OK;
+}
+
+v3_result Component::valueForString(v3_param_id id, const int16_t* text, double* normalised) const {
+    const clap_param_info* info = param(id);
+    if (!info || !text || !normalised || !paramsExt_) return V3_INVALID_ARG;
+    try {
+        const std::string utf8 = toUtf8(text, 128);
+        double plain = 0.0;
+        if (!paramsExt_->text_to_value(plugin_, id, utf8.c_str(), &plain)) return V3_FALSE;
+        *normalised = ParamMap::toNormalised(*info, plain);
+        return V3_OK;
+    } catch (...) {
+        return V3_NOMEM;
+    }
+}
+
+double Component::toPlain(v3_param_id id, double normalised) const {
+    const clap_param_info* info = param(id);
+    return info ? ParamMap::toPlain(*info, normalised) : normalised;
+}
+
+double Component::toNormalised(v3_param_id id, double plain) const {
+    const clap_param_info* info = param(id);
+    return info ? ParamMap::toNormalised(*info, plain) : plain;
+}
+
+double Component::normalised(v3_param_id id) {
+    deliver();
+    const clap_param_info* info = param(id);
+    double value = 0.0;
+    if (!info || !paramsExt_ || !paramsExt_->get_value(plugin_, id, &value)) return 0.0;
+    return ParamMap::toNormalised(*info, value);
+}
+
+// While the plug-in is active the host sends the value to the processor too
+// (through process); while inactive it goes in here, through flush.
+v3_result Component::setNormalised(v3_param_id id, double normalised) {
+    deliver();
+    const clap_param_info* info = param(id);
+    if (!info) return V3_INVALID_ARG;
+    if (!active_.load(std::memory_order_acquire) && paramsExt_) {
+        mainInput_.single(*info, ParamMap::toPlain(*info, normalised));
+        paramsExt_->flush(plugin_, mainInput_.list(), &mainOut_.list);
+        mainInput_.clear();
+    }
+    return V3_OK;
+}
+
+v3_result Component::setComponentHandler(v3_component_handler** handler) {
+    handler2_.reset();
+    handler_ = Ref<v3_component_handler>::share(handler);
+    handler2_ = Ref<v3_component_handler2>::adopt(
+        vst3::queryInterface<v3_component_handler2>(handler, v3_component_handler2_iid));
+    deliver();
+    return V3_OK;
+}
+
+v3_plugin_view** Component::createView(const char* name) {
+    deliver();
+    if (!plugin_ || view_ || !name || std::strcmp(name, "editor") != 0) return nullptr;
+    view_ = View::create(*this);
+    return view_ ? view_->asInterface() : nullptr;
+}
+
+}  // namespace kit::vst3

@@ -1,0 +1,45 @@
+// The host's parameter changes of one process call as a CLAP input event
+// list: one param value event per point, at its sample offset, time-ordered.
+// Storage is reserved up front, so filling it on the audio thread does not
+// allocate; points beyond the capacity are dropped.
+#pragma once
+
+#include "kit/vst3/param_map.h"
+
+#include <clap/events.h>
+#include <travesty/audio_processor.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace kit::vst3 {
+
+class InputEvents {
+  public:
+    static constexpr size_t kCapacity = 8192;
+
+    InputEvents();
+    InputEvents(const InputEvents&) = delete;
+    InputEvents& operator=(const InputEvents&) = delete;
+
+    // Replaces the list with the points in `changes`. Offsets are limited to
+    // the block (0 .. frames - 1); points of unknown parameters are skipped.
+    void fill(v3_param_changes** changes, const ParamMap& params, uint32_t frames);
+    // Replaces the list with one value at time 0.
+    void single(const clap_param_info& info, double plain);
+    void clear();
+
+    const clap_input_events* list() const { return &list_; }
+    uint32_t size() const { return uint32_t(order_.size()); }
+
+  private:
+    void add(const clap_param_info& info, double plain, uint32_t time);
+    static uint32_t CLAP_ABI sizeOf(const clap_input_events* list);
+    static const clap_event_header* CLAP_ABI get(const clap_input_events* list, uint32_t index);
+
+    std::vector<clap_event_param_value> events_;
+    std::vector<uint32_t> order_;  // indices into events_, sorted by time
+    clap_input_events list_;
+};
+
+}  // namespace kit::vst3

@@ -1,0 +1,95 @@
+// The module's VST3 exports. The adapter reaches the plug-in only through
+// the module's own CLAP entry `clap_entry` (linked into the same module and
+// kept local to it) and the CLAP plug-in objects its factory makes.
+#include "kit/vst3/factory.h"
+
+#include <clap/entry.h>
+#include <clap/plugin-factory.h>
+
+#include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#define KIT_VST3_EXPORT extern "C" __declspec(dllexport)
+#else
+#include <dlfcn.h>
+#define KIT_VST3_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+extern "C" const clap_plugin_entry clap_entry;
+
+namespace kit::vst3 {
+namespace {
+
+// Entry calls and factory use come from the host's main thread.
+bool entryReady = false;
+int moduleUsers = 0;
+
+std::string modulePath() {
+#ifdef _WIN32
+    HMODULE module = nullptr;
+    char path[MAX_PATH] = {};
+    if (GetModuleHandleExA(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            reinterpret_cast<LPCSTR>(&modulePath), &module))
+        GetModuleFileNameA(module, path, MAX_PATH);
+    return path;
+#else
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&modulePath), &info) && info.dli_fname)
+        return info.dli_fname;
+    return "";
+#endif
+}
+
+bool initEntry() {
+    if (!entryReady) {
+        try {
+            entryReady = clap_entry.init(modulePath().c_str());
+        } catch (...) {
+            entryReady = false;
+        }
+    }
+    return entryReady;
+}
+
+bool enter() {
+    if (!initEntry()) return false;
+    ++moduleUsers;
+    return true;
+}
+
+bool leave() {
+    if (moduleUsers > 0 && --moduleUsers == 0 && entryReady) {
+        clap_entry.deinit();
+        entryReady = false;
+    }
+    return true;
+}
+
+}  // namespace
+}  // namespace kit::vst3
+
+// Hosts that skip the module entry still get a working factory.
+KIT_VST3_EXPORT v3_plugin_factory** GetPluginFactory() {
+    if (!kit::vst3::initEntry()) return nullptr;
+    const auto* clap =
+        static_cast<const clap_plugin_factory*>(clap_entry.get_factory(CLAP_PLUGIN_FACTORY_ID));
+    return clap ? kit::vst3::factoryFor(clap) : nullptr;
+}
+
+#ifdef _WIN32
+KIT_VST3_EXPORT bool InitDll() {
+    return kit::vst3::enter();
+}
+KIT_VST3_EXPORT bool ExitDll() {
+    return kit::vst3::leave();
+}
+#else
+KIT_VST3_EXPORT bool ModuleEntry(void*) {
+    return kit::vst3::enter();
+}
+KIT_VST3_EXPORT bool ModuleExit() {
+    return kit::vst3::leave();
+}
+#endif

@@ -1,0 +1,60 @@
+// The plug-in's edits while the host's audio thread processes without a
+// pause: every gesture reaches the handler whole, in order, on the main thread.
+#include "vst3/probe_fixture.h"
+
+#include <atomic>
+#include <chrono>
+
+namespace {
+
+using namespace vst3test;
+
+TEST(Vst3Concurrency, EditsCrossFromTheAudioThreadWholeAndInOrder) {
+    Probe probe;
+    ASSERT_TRUE(probe);
+    ASSERT_TRUE(probe->start(48000.0, 64));
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        std::vector<float> in(64, 0.1f), outL, outR;
+        while (!done.load(std::memory_order_acquire)) {
+            Owned<ParamChanges> changes(new ParamChanges);
+            changes->add(vst3probe::kMode, 7, 1.0);
+            probe->processStereo(in, in, outL, outR, changes.object);
+        }
+    });
+    constexpr int kGestures = 300;
+    for (int g = 0; g < kGestures; ++g) {
+        probe.log->emit({{vst3probe::Emit::Begin, vst3probe::kGain},
+                         {vst3probe::Emit::Value, vst3probe::kGain, 2.0 * g / kGestures},
+                         {vst3probe::Emit::End, vst3probe::kGain}});
+        if (g % 2)
+            probe.loop->fire();
+        else
+            probe.queryValue();
+    }
+    // Let the audio thread take the last ones (however busy the machine),
+    // then deliver them.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < limit) {
+        {
+            std::lock_guard lock(probe.log->mutex);
+            if (probe.log->toEmit.empty()) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    done.store(true, std::memory_order_release);
+    audio.join();
+    probe.queryValue();
+
+    const auto calls = probe.handler->calls();
+    ASSERT_EQ(calls.size(), size_t(3 * kGestures));
+    for (int g = 0; g < kGestures; ++g) {
+        EXPECT_EQ(calls[3 * g].kind, HandlerCall::Begin);
+        EXPECT_EQ(calls[3 * g + 1].kind, HandlerCall::Perform);
+        EXPECT_DOUBLE_EQ(calls[3 * g + 1].value, double(g) / kGestures);
+        EXPECT_EQ(calls[3 * g + 2].kind, HandlerCall::End);
+    }
+    for (const HandlerCall& c : calls) ASSERT_EQ(c.thread, probe.mainThread);
+}
+
+}  // namespace
