@@ -15,8 +15,13 @@ namespace {
 // A file larger than this is no preset.
 constexpr std::streamsize kMaxPresetBytes = 1 << 20;
 
+// CLAP text is UTF-8; on Windows the path is then taken wide.
+std::filesystem::path utf8Path(const char* text) {
+    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(text)));
+}
+
 // The whole file, or nothing when it is no regular file, cannot be read or is too large.
-std::optional<std::string> readPresetFile(const char* path) {
+std::optional<std::string> readPresetFile(const std::filesystem::path& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
     std::ifstream file(path, std::ios::binary);
@@ -35,9 +40,9 @@ bool CLAP_ABI presetFromLocation(const clap_plugin* p, uint32_t kind, const char
         if (kind == KIT_CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN)
             return loadKey && plugin->loadPreset(loadKey);
         if (kind == KIT_CLAP_PRESET_DISCOVERY_LOCATION_FILE && location) {
-            std::optional<std::string> text = readPresetFile(location);
-            return text &&
-                   plugin->loadPresetText(std::filesystem::path(location).stem().string(), *text);
+            const std::filesystem::path path = utf8Path(location);
+            std::optional<std::string> text = readPresetFile(path);
+            return text && plugin->loadPresetText(path.stem().string(), *text);
         }
         return false;
     } catch (...) {  // out of memory: nothing loaded

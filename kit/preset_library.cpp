@@ -3,7 +3,6 @@
 #include "kit/random_seed.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -14,12 +13,6 @@ namespace {
 
 constexpr std::string_view kPresetExtension = ".txt";
 constexpr std::string_view kFavouritesFile = "favourites.list";
-
-std::optional<std::string> environment(const char* name) {
-    const char* value = std::getenv(name);
-    if (!value || !*value) return std::nullopt;
-    return std::string(value);
-}
 
 std::optional<std::string> readWholeFile(const fs::path& path) {
     std::error_code ec;
@@ -69,30 +62,6 @@ bool containsIgnoringAsciiCase(std::string_view text, std::string_view part) {
 
 }  // namespace
 
-fs::path resolvePresetFolder(std::string_view vendorLabel, std::string_view pluginId) {
-    try {
-        const fs::path id{std::string(pluginId)};
-        if (auto own = environment("KIT_PRESETS")) return fs::path(*own) / id;
-        fs::path base;
-        std::optional<std::string> data = environment("XDG_DATA_HOME");
-        if (data && !fs::path(*data).is_absolute()) data.reset();
-        if (auto appData = environment("APPDATA")) {
-            base = *appData;
-        } else if (data) {
-            base = *data;
-        } else if (auto home = environment("HOME")) {
-            base = fs::path(*home) / ".local" / "share";
-        } else {
-            std::error_code ec;
-            base = fs::temp_directory_path(ec);
-            if (ec || base.empty()) return {};
-        }
-        return base / fs::path(std::string(vendorLabel)) / id;
-    } catch (...) {
-        return {};
-    }
-}
-
 std::string presetVendorLabel(std::string_view vendor) {
     return vendor == "vrm" ? "vrm/kit" : "Tolvo";
 }
@@ -134,8 +103,8 @@ std::vector<std::string> PresetLibrary::userPresetNames() const {
             if (path.extension() != kPresetExtension) continue;
             std::error_code typeError;
             if (!it->is_regular_file(typeError)) continue;
-            std::string name = path.stem().string();
-            if (cleanPresetName(name) == name) names.push_back(std::move(name));
+            std::optional<std::string> name = presetNameOfFile(path);
+            if (name && cleanPresetName(*name) == *name) names.push_back(std::move(*name));
         }
         if (ec) return {};
         std::sort(names.begin(), names.end());

@@ -18,9 +18,13 @@
 namespace kit {
 
 // Where a plug-in's presets live: "KIT_PRESETS"/id, else "APPDATA"/label/id,
-// else the user's data folder ("XDG_DATA_HOME", else "$HOME/.local/share")
-// /label/id, else the temporary folder/label/id. Empty when none is known.
+// else (not on Windows) the user's data folder ("XDG_DATA_HOME", else
+// "$HOME/.local/share")/label/id, else the temporary folder/label/id. Empty
+// when none is known. One source file per platform (preset_folder_*.cpp).
 std::filesystem::path resolvePresetFolder(std::string_view vendorLabel, std::string_view pluginId);
+// The preset name a file stands for: its name without the last extension, or
+// nothing when that name cannot be a preset name.
+std::optional<std::string> presetNameOfFile(const std::filesystem::path& file);
 // "vrm/kit" for the vendor "vrm", "Tolvo" for every other.
 std::string presetVendorLabel(std::string_view vendor);
 

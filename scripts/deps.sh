@@ -12,6 +12,7 @@ DORV_PACKAGES=(
     xvfb xauth x11-utils
     clang-14 libclang-rt-14-dev
     nodejs npm
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix googletest wine wine64
     ardour
 )
 

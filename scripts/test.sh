@@ -42,6 +42,8 @@ echo "== ThreadSanitizer (concurrency tests)"
 dorv_build build-tsan -DKIT_SANITIZE=thread -DKIT_BUILD_BENCH=OFF
 ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L concurrency
 
+"$DORV_ROOT/scripts/test-windows.sh"
+
 echo "== libFuzzer targets"
 "$DORV_ROOT/scripts/fuzz.sh" "${DORV_FUZZ_SECONDS:-60}"
 

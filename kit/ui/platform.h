@@ -4,6 +4,10 @@
 
 #include "kit/ui/pugl.h"
 
+#include <clap/ext/gui.h>
+
+#include <string>
+
 namespace kit::ui::platform {
 
 // Keeps the host's own GL context: remembers what is current on this thread
@@ -21,6 +25,10 @@ class HostContextGuard {
     void* context_;
 };
 
+// The window class (X11: WM_CLASS) name for a new editor window.
+std::string windowClassName();
+// The host's parent window as Pugl takes it.
+PuglNativeView parentHandle(const clap_window& window);
 // Sends everything queued to the window system at once.
 void flush(PuglWorld* world);
 // When the editor's window has the keyboard focus, hands it to its parent.

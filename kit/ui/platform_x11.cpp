@@ -17,6 +17,14 @@ HostContextGuard::~HostContextGuard() {
                               static_cast<GLXContext>(context_));
 }
 
+std::string windowClassName() {
+    return "KitEditor";
+}
+
+PuglNativeView parentHandle(const clap_window& window) {
+    return static_cast<PuglNativeView>(window.x11);
+}
+
 void flush(PuglWorld* world) {
     if (auto* display = static_cast<Display*>(puglGetNativeWorld(world))) XFlush(display);
 }

@@ -81,7 +81,7 @@ Window::Window(Plugin& plugin, double scale)
         world_ = puglNewWorld(PUGL_MODULE, 0);
     }
     if (!world_) return;
-    puglSetClassName(world_, "KitEditor");
+    puglSetClassName(world_, platform::windowClassName().c_str());
     puglView_ = puglNewView(world_);
     if (!puglView_) return;
     puglSetHandle(puglView_, this);
@@ -177,8 +177,9 @@ void Window::requestResize(uint32_t w, uint32_t h) {
 
 bool Window::setParent(const clap_window* window) {
     if (!puglView_ || !window) return false;
-    if (realized_) return puglGetParentWindow(puglView_) == window->x11;
-    puglSetParentWindow(puglView_, static_cast<PuglNativeView>(window->x11));
+    const PuglNativeView parent = platform::parentHandle(*window);
+    if (realized_) return puglGetParentWindow(puglView_) == parent;
+    puglSetParentWindow(puglView_, parent);
     PuglStatus status;
     {
         platform::HostContextGuard keep;

@@ -84,19 +84,27 @@ TEST(PluginObject, StateSavesInSmallPiecesAndRefusesAnEmptyStream) {
     EXPECT_FALSE(dorv->loadState(broken));
 }
 
-TEST(PluginObject, GuiAnswersForX11Only) {
+// The platform's own window system only: "win32" on Windows, "x11" elsewhere.
+TEST(PluginObject, GuiAnswersForThePlatformsWindowsOnly) {
+#ifdef _WIN32
+    const char* own = CLAP_WINDOW_API_WIN32;
+    const char* other = CLAP_WINDOW_API_X11;
+#else
+    const char* own = CLAP_WINDOW_API_X11;
+    const char* other = CLAP_WINDOW_API_WIN32;
+#endif
     Dorv dorv;
     const clap_plugin_gui* gui = dorv->guiExt();
     ASSERT_NE(gui, nullptr);
     const clap_plugin* p = dorv->plugin();
-    EXPECT_TRUE(gui->is_api_supported(p, CLAP_WINDOW_API_X11, false));
-    EXPECT_FALSE(gui->is_api_supported(p, CLAP_WINDOW_API_X11, true));
-    EXPECT_FALSE(gui->is_api_supported(p, CLAP_WINDOW_API_WIN32, false));
+    EXPECT_TRUE(gui->is_api_supported(p, own, false));
+    EXPECT_FALSE(gui->is_api_supported(p, own, true));
+    EXPECT_FALSE(gui->is_api_supported(p, other, false));
     EXPECT_FALSE(gui->is_api_supported(p, CLAP_WINDOW_API_COCOA, false));
     const char* api = nullptr;
     bool floating = true;
     EXPECT_TRUE(gui->get_preferred_api(p, &api, &floating));
-    EXPECT_STREQ(api, CLAP_WINDOW_API_X11);
+    EXPECT_STREQ(api, own);
     EXPECT_FALSE(floating);
     EXPECT_FALSE(gui->set_scale(p, 2.0));
     EXPECT_TRUE(gui->can_resize(p));

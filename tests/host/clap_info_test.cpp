@@ -1,10 +1,21 @@
 // clap-info run as a user would run it.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
+#include <filesystem>
 #include <string>
+
+#ifdef _WIN32
+// cmd.exe runs the command; the pipe is read in text mode.
+#define popen _popen
+#define pclose _pclose
+#define WIFEXITED(status) true
+#define WEXITSTATUS(status) (status)
+constexpr const char* kNullDevice = "NUL";
+#else
+#include <sys/wait.h>
+constexpr const char* kNullDevice = "/dev/null";
+#endif
 
 namespace {
 
@@ -15,8 +26,8 @@ struct ToolRun {
 
 // Runs clap-info with `args`, keeping stdout or stderr.
 ToolRun clapInfo(const std::string& args, bool keepStderr) {
-    const std::string command = std::string(CLAP_INFO_PATH) + " " + args +
-                                (keepStderr ? " 2>&1 >/dev/null" : " 2>/dev/null");
+    const std::string tool = std::filesystem::path(CLAP_INFO_PATH).make_preferred().string();
+    const std::string command = tool + " " + args + (keepStderr ? " 2>&1 >" : " 2>") + kNullDevice;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return {-1, ""};
     std::string text;

@@ -1,8 +1,7 @@
 #include "host/library.h"
+#include "host/shared_object.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <filesystem>
 #include <string>
@@ -19,7 +18,11 @@ TEST(PluginLibrary, UnusableFilesGiveOneClearLine) {
     const Case cases[] = {
         {"/no/such/dir/missing.clap", "No such file"},
         {__FILE__, "cannot load"},  // not a shared object at all
+#ifdef _WIN32
+        {"C:/windows/system32/kernel32.dll", "exports no clap_entry", true},
+#else
         {"/lib/x86_64-linux-gnu/libm.so.6", "exports no clap_entry", true},
+#endif
         {PROBE_OLD_VERSION_PATH, "speaks CLAP 0.9.0"},
         {PROBE_INIT_FAILS_PATH, "clap_entry.init refused"},
         {PROBE_NO_FACTORY_PATH, "no usable plug-in factory"},
@@ -70,9 +73,10 @@ TEST(PluginLibrary, PairsEntryInitWithDeinit) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        void* pin = dlopen(c.path, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(pin, nullptr) << dlerror();
-        auto counts = reinterpret_cast<void (*)(int*, int*)>(dlsym(pin, "probe_entry_counts"));
+        std::string why;
+        void* pin = openSharedObject(c.path, &why);
+        ASSERT_NE(pin, nullptr) << why;
+        auto counts = reinterpret_cast<void (*)(int*, int*)>(findSymbol(pin, "probe_entry_counts"));
         ASSERT_NE(counts, nullptr);
         int init0 = 0, deinit0 = 0;
         counts(&init0, &deinit0);
@@ -84,7 +88,7 @@ TEST(PluginLibrary, PairsEntryInitWithDeinit) {
         counts(&init, &deinit);
         EXPECT_EQ(init - init0, 1);
         EXPECT_EQ(deinit - deinit0, c.deinits);
-        dlclose(pin);
+        closeSharedObject(pin);
     }
 }
 

@@ -55,6 +55,8 @@ class Environment {
     std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
 
+// The Windows rule is tested in tests/windows/.
+#ifndef _WIN32
 TEST(PresetFolder, ResolvedFromTheEnvironmentInOrder) {
     const std::string tmp = fs::temp_directory_path().string();
     struct Case {
@@ -99,6 +101,8 @@ TEST(PresetFolder, WithoutAnyFolderNothingIsListedOrSaved) {
     EXPECT_TRUE(product.loadPreset("Dark"));
     EXPECT_FALSE(product.loadPreset("Mine"));
 }
+
+#endif
 
 TEST(PresetFolder, ResolvedAndReadOnFirstUseNotAtConstruction) {
     PresetFolder first;

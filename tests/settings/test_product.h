@@ -206,7 +206,7 @@ class PresetFolder {
         root_ = std::filesystem::temp_directory_path() /
                 ("kit-presets-" + std::to_string(rd()) + std::to_string(rd()));
         std::filesystem::create_directories(root_);
-        setenv("KIT_PRESETS", root_.c_str(), 1);
+        setenv("KIT_PRESETS", root_.string().c_str(), 1);
     }
     ~PresetFolder() {
         unsetenv("KIT_PRESETS");

@@ -1,6 +1,6 @@
 #include "host/library.h"
 
-#include <dlfcn.h>
+#include "host/shared_object.h"
 
 namespace kithost {
 namespace {
@@ -17,33 +17,32 @@ void fail(std::string* error, std::string message) {
 }  // namespace
 
 std::unique_ptr<PluginLibrary> PluginLibrary::open(const std::string& path, std::string* error) {
-    dlerror();
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string why;
+    void* handle = openSharedObject(path, &why);
     if (!handle) {
-        const char* why = dlerror();
-        fail(error, "cannot load " + path + ": " + (why ? why : "unknown error"));
+        fail(error, "cannot load " + path + ": " + why);
         return nullptr;
     }
-    auto* entry = static_cast<const clap_plugin_entry*>(dlsym(handle, "clap_entry"));
+    auto* entry = static_cast<const clap_plugin_entry*>(findSymbol(handle, "clap_entry"));
     if (!entry) {
-        dlclose(handle);
+        closeSharedObject(handle);
         fail(error, path + " is not a CLAP plug-in: it exports no clap_entry");
         return nullptr;
     }
     if (!clap_version_is_compatible(entry->clap_version)) {
         const std::string version = versionText(entry->clap_version);
-        dlclose(handle);
+        closeSharedObject(handle);
         fail(error, path + " speaks CLAP " + version + ", which this host cannot use");
         return nullptr;
     }
     if (!entry->init || !entry->deinit || !entry->get_factory) {
-        dlclose(handle);
+        closeSharedObject(handle);
         fail(error, path + " has an incomplete clap_entry (a null function)");
         return nullptr;
     }
     if (!entry->init(path.c_str())) {
         // A refused init must not be followed by deinit.
-        dlclose(handle);
+        closeSharedObject(handle);
         fail(error, path + ": clap_entry.init refused the plug-in");
         return nullptr;
     }
@@ -52,7 +51,7 @@ std::unique_ptr<PluginLibrary> PluginLibrary::open(const std::string& path, std:
     if (!factory || !factory->get_plugin_count || !factory->get_plugin_descriptor ||
         !factory->create_plugin) {
         entry->deinit();
-        dlclose(handle);
+        closeSharedObject(handle);
         fail(error, path + " offers no usable plug-in factory");
         return nullptr;
     }
@@ -65,7 +64,7 @@ PluginLibrary::PluginLibrary(std::string path, void* handle, const clap_plugin_e
 
 PluginLibrary::~PluginLibrary() {
     entry_->deinit();
-    dlclose(handle_);
+    closeSharedObject(handle_);
 }
 
 const void* PluginLibrary::findFactory(const char* id) const {
