@@ -1,6 +1,7 @@
 // Dorv's panels in the embedded editor: what the snapshot shows, and a knob
 // dragged with the pointer as a host sees it.
 #include <gtest/gtest.h>
+#include "support/scratch.h"
 
 #include "png.h"
 #include "support/dorv.h"
@@ -22,19 +23,10 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path scratch(const std::string& name) {
-    fs::path dir = fs::temp_directory_path() / ("dorv-controls-" + std::to_string(getpid())) / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return testsupport::scratchFolder("dorv-controls", name);
 }
 
-struct Env {
-    std::string name;
-    Env(std::string n, const std::string& value) : name(std::move(n)) {
-        setenv(name.c_str(), value.c_str(), 1);
-    }
-    ~Env() { unsetenv(name.c_str()); }
-};
+using testsupport::Env;
 
 // The editor embedded in an unmapped parent; pointer and keys arrive as X
 // events sent to the editor's own window.

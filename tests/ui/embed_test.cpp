@@ -1,6 +1,7 @@
 // Dorv's editor embedded by our CLAP host in a parent window the test owns:
 // the whole life of the editor through the plug-in's gui and timer calls.
 #include <gtest/gtest.h>
+#include "support/scratch.h"
 
 #include "png.h"
 #include "support/dorv.h"
@@ -25,26 +26,12 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path scratch(const std::string& name) {
-    fs::path dir = fs::temp_directory_path() / ("dorv-embed-" + std::to_string(getpid())) / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return testsupport::scratchFolder("dorv-embed", name);
 }
 
-struct Env {
-    std::string name;
-    Env(std::string n, const std::string& value) : name(std::move(n)) {
-        setenv(name.c_str(), value.c_str(), 1);
-    }
-    ~Env() { unsetenv(name.c_str()); }
-};
+using testsupport::Env;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::readFile;
 
 // Freed memory handed back to the system first: the GL driver's large
 // framebuffer blocks otherwise stay in the allocator's free lists for a while.

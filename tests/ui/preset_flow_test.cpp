@@ -3,6 +3,7 @@
 // our CLAP host, the results read from the preset folder, the plug-in's
 // state and the editor's snapshots.
 #include <gtest/gtest.h>
+#include "support/scratch.h"
 
 #include "png.h"
 #include "support/dorv.h"
@@ -26,26 +27,12 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path scratch(const std::string& name) {
-    fs::path dir = fs::temp_directory_path() / ("dorv-presets-" + std::to_string(getpid())) / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return testsupport::scratchFolder("dorv-presets", name);
 }
 
-struct Env {
-    std::string name;
-    Env(std::string n, const std::string& value) : name(std::move(n)) {
-        setenv(name.c_str(), value.c_str(), 1);
-    }
-    ~Env() { unsetenv(name.c_str()); }
-};
+using testsupport::Env;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::readFile;
 
 // A user at the editor: synthetic pointer and key events from a connection
 // of its own, as the X server would deliver them.

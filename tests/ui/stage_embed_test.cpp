@@ -2,6 +2,7 @@
 // through the plug-in, the editor's timer ticking between blocks as a DAW's
 // would: the spectrum, the curve and a sweep per hit show in the frames.
 #include <gtest/gtest.h>
+#include "support/scratch.h"
 
 #include "png.h"
 #include "support/dorv.h"
@@ -22,13 +23,7 @@ namespace fs = std::filesystem;
 
 constexpr uint32_t kBlock = 800;  // one editor frame of audio at 48 kHz
 
-struct Env {
-    std::string name;
-    Env(std::string n, const std::string& value) : name(std::move(n)) {
-        setenv(name.c_str(), value.c_str(), 1);
-    }
-    ~Env() { unsetenv(name.c_str()); }
-};
+using testsupport::Env;
 
 fs::path frameFile(const fs::path& dir, int frame) {
     char name[32];

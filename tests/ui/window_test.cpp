@@ -2,6 +2,7 @@
 // drops from a second X client, snapshots. A small product stands in for
 // Dorv so the tests can shape the layout.
 #include <gtest/gtest.h>
+#include "support/scratch.h"
 
 #include "png.h"
 #include "probe_widget.h"
@@ -30,20 +31,11 @@ namespace fs = std::filesystem;
 using kit::ui::Window;
 
 fs::path scratch(const std::string& name) {
-    fs::path dir = fs::temp_directory_path() / ("kit-ui-" + std::to_string(getpid())) / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return testsupport::scratchFolder("kit-ui", name);
 }
 
 // Sets an environment variable for one scope.
-struct Env {
-    std::string name;
-    Env(std::string n, const std::string& value) : name(std::move(n)) {
-        setenv(name.c_str(), value.c_str(), 1);
-    }
-    ~Env() { unsetenv(name.c_str()); }
-};
+using testsupport::Env;
 
 void tick(Window& w, int n, bool realTime = true) {
     for (int i = 0; i < n; ++i) {

@@ -3,6 +3,7 @@
 // back from inside the plug-in (a screenshot would not show a GL child window
 // under Wine), at the host's sizes and the editor's zooms.
 #include "support/dorv.h"
+#include "support/scratch.h"
 #include "ui/png.h"
 #include "windows/host_window.h"
 
@@ -27,20 +28,10 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path scratch(const std::string& name) {
-    fs::path dir =
-        fs::temp_directory_path() / ("dorv-editor-" + std::to_string(GetCurrentProcessId())) / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return testsupport::scratchFolder("dorv-editor", name);
 }
 
-struct Env {
-    std::string name;
-    Env(std::string n, const std::string& value) : name(std::move(n)) {
-        setenv(name.c_str(), value.c_str(), 1);
-    }
-    ~Env() { unsetenv(name.c_str()); }
-};
+using testsupport::Env;
 
 using windowstest::HostWindow;
 using windowstest::pumpMessages;
