@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace dorvtest {
 
@@ -38,5 +40,16 @@ struct Dorv {
     }
     kithost::Instance* operator->() const { return instance.get(); }
 };
+
+// The state `dorv` saves, with its zoom line set to z (empty when it has none).
+inline std::vector<uint8_t> stateWithZoom(const Dorv& dorv, double z) {
+    const auto saved = dorv->saveState();
+    std::string text = saved ? std::string(saved->begin(), saved->end()) : "";
+    const size_t at = text.find("\nui.zoom=");
+    if (at == std::string::npos) return {};
+    const size_t end = text.find('\n', at + 1);
+    text.replace(at, end - at, "\nui.zoom=" + std::to_string(z));
+    return {text.begin(), text.end()};
+}
 
 }  // namespace dorvtest

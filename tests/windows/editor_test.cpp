@@ -208,16 +208,7 @@ TEST(WindowsEditor, HostSizesBelowTheMinimumAreRefused) {
     EXPECT_EQ(client.bottom - client.top, 700);
 }
 
-// The saved state with its zoom line set to z.
-std::vector<uint8_t> stateWithZoom(const dorvtest::Dorv& dorv, double z) {
-    const auto saved = dorv->saveState();
-    std::string text = saved ? std::string(saved->begin(), saved->end()) : "";
-    const size_t at = text.find("\nui.zoom=");
-    if (at == std::string::npos) return {};
-    const size_t end = text.find('\n', at + 1);
-    text.replace(at, end - at, "\nui.zoom=" + std::to_string(z));
-    return {text.begin(), text.end()};
-}
+using dorvtest::stateWithZoom;
 
 TEST(WindowsEditor, ZoomFromTheStateGivesEditorsOfThePixelSize) {
     HostWindow host;
