@@ -35,7 +35,8 @@ void addStage(kit::ui::View& view, Dorv& dorv, kit::ui::Rect content) {
     LineSpec zap;
     zap.paramId = kFrequency;
     zap.label = "Zap";
-    view.add(std::make_unique<FrequencyLines>(dorv, content, std::vector<LineSpec>{zap}));
+    view.add(std::make_unique<FrequencyLines>(dorv, content, std::vector<LineSpec>{zap}))->entry =
+        &view.entry();
 
     // Last, so its buttons are above the lines for the pointer.
     view.add(std::make_unique<StageControls>(content, settings))->backdrop = true;

@@ -54,7 +54,6 @@ class Knob : public Control {
 
   private:
     double position() const;
-    void drawEntry(NVGcontext* vg, Rect box) const;
 
     bool gestureOpen_ = false;  // between press and release
 };
