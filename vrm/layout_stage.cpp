@@ -35,11 +35,14 @@ void addStage(kit::ui::View& view, Dorv& dorv, kit::ui::Rect content) {
     LineSpec zap;
     zap.paramId = kFrequency;
     zap.label = "Zap";
-    view.add(std::make_unique<FrequencyLines>(dorv, content, std::vector<LineSpec>{zap}))->entry =
-        &view.entry();
+    FrequencyLines* lines =
+        view.add(std::make_unique<FrequencyLines>(dorv, content, std::vector<LineSpec>{zap}));
+    lines->entry = &view.entry();
 
     // Last, so its buttons are above the lines for the pointer.
-    view.add(std::make_unique<StageControls>(content, settings))->backdrop = true;
+    StageControls* controls = view.add(std::make_unique<StageControls>(content, settings));
+    controls->backdrop = true;
+    lines->keepClear = controls->plate();
 }
 
 }  // namespace vrm

@@ -17,6 +17,11 @@ constexpr float kPickDistance = 6.0f;
 constexpr const char* kLabelFont = "mono";
 constexpr float kLabelSize = 9.0f;
 
+bool overlaps(Rect a, Rect b) {
+    return b.w > 0 && b.h > 0 && a.x < b.right() && b.x < a.right() && a.y < b.bottom() &&
+           b.y < a.bottom();
+}
+
 }  // namespace
 
 FrequencyLines::FrequencyLines(Plugin& plugin, Rect r, std::vector<LineSpec> lines)
@@ -58,6 +63,18 @@ int FrequencyLines::lineAt(float x) const {
     return result;
 }
 
+void FrequencyLines::hover(Point pos) {
+    if (pos.x != hoverPos_.x || pos.y != hoverPos_.y) wheelLine_ = -1;
+    hoverPos_ = pos;
+}
+
+// The line at the pointer; or, once the wheel has moved a line away from a
+// pointer that has stayed put, that line, so further notches keep turning it.
+int FrequencyLines::pointedLine() const {
+    const int line = lineAt(hoverPos_.x);
+    return line >= 0 ? line : wheelLine_;
+}
+
 std::optional<uint32_t> FrequencyLines::parameter() const {
     const int i = lineAt(hoverPos_.x);
     if (i < 0) return std::nullopt;
@@ -90,7 +107,11 @@ void FrequencyLines::release() {
 }
 
 void FrequencyLines::scroll(float dy, bool fine) {
-    if (const ParamInfo* info = infoOf(lineAt(hoverPos_.x))) stepByWheel(plugin_, *info, dy, fine);
+    const int line = pointedLine();
+    const ParamInfo* info = infoOf(line);
+    if (!info) return;
+    wheelLine_ = line;
+    stepByWheel(plugin_, *info, dy, fine);
 }
 
 bool FrequencyLines::editableAt(Point pos) const {
@@ -109,7 +130,7 @@ void FrequencyLines::commitEdit(std::string_view text) {
 }
 
 void FrequencyLines::draw(NVGcontext* vg) {
-    const int picked = hovered ? lineAt(hoverPos_.x) : -1;
+    const int picked = hovered ? pointedLine() : -1;
     entryBox_ = {};
     for (size_t i = 0; i < lines_.size(); ++i) {
         const LineSpec& line = lines_[i];
@@ -140,25 +161,33 @@ void FrequencyLines::draw(NVGcontext* vg) {
     }
 }
 
-// The value beside the label, or the entry while it is typed; on the line's
-// left when the stage ends too soon on its right.
+// The value beside the label, or the entry while it is typed. Where the
+// stage ends too soon or `keepClear` is in the way, it goes to the line's
+// left, and further left when that still lies on `keepClear`.
 void FrequencyLines::drawValue(NVGcontext* vg, int i, float x, NVGcolor ink) {
     const ParamInfo* info = infoOf(i);
     if (!info) return;
     const std::string& label = lines_[i].label;
-    const float left =
+    const float right =
         x + 4 + (label.empty() ? 0.0f : textWidth(vg, label, kLabelFont, kLabelSize) + 5);
-    auto place = [&](float w) { return left + w <= bounds.right() ? left : x - 4 - w; };
+    auto place = [&](Rect r) {
+        auto fits = [&](float at) {
+            return at + r.w <= bounds.right() && !overlaps({at, r.y, r.w, r.h}, keepClear);
+        };
+        const float left = x - 4 - r.w;
+        r.x = fits(right) ? right : fits(left) ? left : std::min(left, keepClear.x - 4 - r.w);
+        return r;
+    };
     if (editBuffer && pressIndex_ == i) {
-        const float w = std::round(valueBoxWidth(vg, plugin_, *info));
-        entryBox_ = {std::round(place(w)), bounds.y + 5, w, 20};
+        entryBox_ = place({0, bounds.y + 5, std::round(valueBoxWidth(vg, plugin_, *info)), 20});
+        entryBox_.x = std::round(entryBox_.x);
         fillValueBox(vg, entryBox_);
         drawValueEntry(vg, entryBox_, *editBuffer, entry && entry->replaceOnType);
         return;
     }
     const std::string text = plugin_.valueText(*info, plugin_.value(info->id));
-    drawText(vg, place(textWidth(vg, text, kLabelFont, kLabelSize)), bounds.y + 10, text,
-             kLabelFont, kLabelSize, ink, NVG_ALIGN_LEFT | NVG_ALIGN_TOP);
+    const Rect at = place({0, bounds.y + 10, textWidth(vg, text, kLabelFont, kLabelSize), 9});
+    drawText(vg, at.x, at.y, text, kLabelFont, kLabelSize, ink, NVG_ALIGN_LEFT | NVG_ALIGN_TOP);
 }
 
 }  // namespace kit::ui

@@ -42,7 +42,7 @@ class FrequencyLines : public Widget {
     void drag(Point pos, bool fine) override;
     void release() override;
     void scroll(float dy, bool fine) override;
-    void hover(Point pos) override { hoverPos_ = pos; }
+    void hover(Point pos) override;
     // A double click on the line the first click picked; while typing, the entry's box.
     bool editableAt(Point pos) const override;
     std::string editText() const override;
@@ -57,10 +57,13 @@ class FrequencyLines : public Widget {
     // The view's text entry, for the selection shown while a typed character
     // would replace the proposed text.
     const TextEntry* entry = nullptr;
+    // Where the value must not go: buttons lying over the stage.
+    Rect keepClear;
 
   private:
     double frequency(const LineSpec& line) const;
     const ParamInfo* infoOf(int line) const;
+    int pointedLine() const;
     float xOf(double f) const;
     void drawValue(NVGcontext* vg, int line, float x, NVGcolor ink);
 
@@ -69,7 +72,8 @@ class FrequencyLines : public Widget {
     int dragIndex_ = -1;
     int pressIndex_ = -1;  // the line the last press picked; a double click types its value
     Point hoverPos_;
-    Point lastPointer_;  // of the last press or drag
+    int wheelLine_ = -1;  // the line the wheel turns while the pointer stays where it was
+    Point lastPointer_;   // of the last press or drag
     Rect entryBox_;
 };
 

@@ -1,6 +1,7 @@
 // Frequency lines through the editor's input rules and a View: picking, a
 // drag as one gesture and one undo step, limits, the parameter menu, fine
 // drags, the wheel and typed values.
+#include "headless_vg.h"
 #include "test_plugin.h"
 
 #include "kit/param_info.h"
@@ -233,25 +234,38 @@ TEST_F(FrequencyLinesTest, EachWheelNotchOverTheLineStepsItAsAKnobIsStepped) {
     const double start = kit::toNormalised(info, 1000.0);
     struct Case {
         float at;
-        double notches;
+        std::vector<float> notches;  // one wheel event each
         Modifiers mods;
         double moved;  // of the normalised range
     };
-    const Case cases[] = {{line + 5, 1, kNone, 0.02},
-                          {line - 5, -2, kNone, -0.04},
-                          {line, 1, kShift, 0.004},
-                          {line + 7, 1, kNone, 0.0}};  // beside the line: nothing
+    // Each notch moves the line 18 units: later notches keep turning the
+    // line while the pointer stays put.
+    const Case cases[] = {{line + 5, {1}, kNone, 0.02},
+                          {line - 5, {-2}, kNone, -0.04},
+                          {line, {-1, -1, 1}, kNone, -0.02},
+                          {line, {1}, kShift, 0.004},
+                          {line + 7, {1}, kNone, 0.0}};  // beside the line: nothing
     for (const Case& c : cases) {
         plugin.setValue(1, 1000.0);
         sentEvents(plugin);
         const size_t steps = plugin.history().undoCount();
         input.pointerMove(c.at, 200, c.mods);
-        input.scroll(c.at, 200, c.notches, c.mods);
+        for (float n : c.notches) input.scroll(c.at, 200, n, c.mods);
         EXPECT_NEAR(kit::toNormalised(info, plugin.value(1)) - start, c.moved, 1e-9) << c.at;
-        const bool moved = c.moved != 0.0;
-        EXPECT_EQ(sentEvents(plugin), oneGestureIf(moved)) << c.at;
+        const size_t moved = c.moved != 0.0 ? c.notches.size() : 0;
+        std::vector<std::string> gestures;
+        for (size_t i = 0; i < moved; ++i)
+            for (const char* e : {"begin", "value", "end"}) gestures.push_back(e);
+        EXPECT_EQ(sentEvents(plugin), gestures) << c.at;
         EXPECT_EQ(plugin.history().undoCount(), steps + moved) << c.at;
     }
+    // Once the pointer moves, the wheel acts where it is.
+    plugin.setValue(1, 1000.0);
+    input.pointerMove(line + 5, 200, kNone);
+    input.scroll(line + 5, 200, 1, kNone);
+    input.pointerMove(line + 6, 200, kNone);
+    input.scroll(line + 6, 200, 1, kNone);
+    EXPECT_NEAR(kit::toNormalised(info, plugin.value(1)) - start, 0.02, 1e-9);
 }
 
 // A double click on the line types its value, ending as a knob's entry ends.
@@ -297,6 +311,29 @@ TEST_F(FrequencyLinesTest, ADoubleClickOnTheLineTypesItsValueAsOneGestureAndUndo
     input.text("zap");
     input.key(kEnter, kNone);
     EXPECT_EQ(plugin.value(1), 1000.0);
+}
+
+// The entry goes right of the label, or left of the line where buttons over
+// the stage are in the way; a click inside it stays in the entry.
+TEST_F(FrequencyLinesTest, TheEntryStandsBesideTheLabelUnlessButtonsAreInTheWay) {
+    HeadlessVg headless;
+    build({zap()});
+    lines->keepClear = {kStage.right() - 80, kStage.y, 80, 30};
+    for (const double hz : {1000.0, 12000.0}) {
+        plugin.setValue(1, hz);
+        doubleClick(xOf(hz));
+        ASSERT_EQ(view.editing(), lines) << hz;
+        headless.frame([&](NVGcontext* vg) { lines->draw(vg); });
+        const Rect box = lines->entryBox();
+        EXPECT_GE(box.w, 36.0f) << hz;
+        if (hz == 1000.0)
+            EXPECT_GT(box.x, xOf(hz) + 20) << hz;  // past "Zap"
+        else
+            EXPECT_LE(box.right(), lines->keepClear.x) << hz;
+        click(box.x + 2, box.y + 2, clock += 1.0);
+        EXPECT_EQ(view.editing(), lines) << hz;
+        input.key(PUGL_KEY_ESCAPE, kNone);
+    }
 }
 
 }  // namespace

@@ -38,16 +38,20 @@ void ContractCheck::observe(const OutputEventList& events) {
         if (e->type == CLAP_EVENT_PARAM_VALUE) {
             const auto* p = reinterpret_cast<const clap_event_param_value*>(e);
             seen_[p->param_id] = p->value;
+            if (gestures_.count(p->param_id)) ++carried_[p->param_id];
         } else if (e->type == CLAP_EVENT_PARAM_GESTURE_BEGIN) {
             const auto* g = reinterpret_cast<const clap_event_param_gesture*>(e);
             if (!gestures_.insert(g->param_id).second)
                 breaches_.push_back("gesture begun twice on parameter " +
                                     std::to_string(g->param_id));
+            carried_[g->param_id] = 0;
         } else if (e->type == CLAP_EVENT_PARAM_GESTURE_END) {
             const auto* g = reinterpret_cast<const clap_event_param_gesture*>(e);
             if (gestures_.erase(g->param_id) == 0)
                 breaches_.push_back("gesture ended without a beginning on parameter " +
                                     std::to_string(g->param_id));
+            else
+                completed_[g->param_id].push_back(carried_[g->param_id]);
         }
     }
 }
@@ -99,6 +103,12 @@ std::vector<std::string> ContractCheck::breaches() const {
 std::vector<clap_id> ContractCheck::openGestures() const {
     std::lock_guard guard(lock_);
     return {gestures_.begin(), gestures_.end()};
+}
+
+std::vector<int> ContractCheck::gestures(clap_id id) const {
+    std::lock_guard guard(lock_);
+    const auto it = completed_.find(id);
+    return it == completed_.end() ? std::vector<int>{} : it->second;
 }
 
 double ContractCheck::seen(clap_id id) const {

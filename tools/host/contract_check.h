@@ -44,6 +44,9 @@ class ContractCheck {
     std::vector<std::string> breaches() const;
     // Gestures begun and not yet ended.
     std::vector<clap_id> openGestures() const;
+    // The gestures on `id` begun and ended so far, in order, each as the
+    // number of values it carried.
+    std::vector<int> gestures(clap_id id) const;
     // The value the host last saw for `id` (NaN when it knows none).
     double seen(clap_id id) const;
 
@@ -54,6 +57,8 @@ class ContractCheck {
     mutable std::mutex lock_;
     std::map<clap_id, double> seen_;
     std::set<clap_id> gestures_;
+    std::map<clap_id, int> carried_;  // values in the open gesture
+    std::map<clap_id, std::vector<int>> completed_;
     std::vector<std::string> breaches_;
 };
 
