@@ -179,7 +179,7 @@ void FrequencyLines::drawValue(NVGcontext* vg, int i, float x, NVGcolor ink) {
         return r;
     };
     if (editBuffer && pressIndex_ == i) {
-        entryBox_ = place({0, bounds.y + 5, std::round(valueBoxWidth(vg, plugin_, *info)), 20});
+        entryBox_ = place({0, bounds.y + 5, std::round(valueBoxWidthOf(vg, plugin_, *info)), 20});
         entryBox_.x = std::round(entryBox_.x);
         fillValueBox(vg, entryBox_);
         drawValueEntry(vg, entryBox_, *editBuffer, entry && entry->replaceOnType);

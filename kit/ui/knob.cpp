@@ -81,7 +81,7 @@ void Knob::draw(NVGcontext* vg) {
     nvgStrokeColor(vg, rgb(colour::primaryText));
     nvgStroke(vg);
 
-    valueBoxWidth = std::min(kit::ui::valueBoxWidth(vg, plugin, *info), bounds.w);
+    valueBoxWidth = std::min(valueBoxWidthOf(vg, plugin, *info), bounds.w);
     const Rect box = valueBox();
     fillValueBox(vg, box);
     if (editBuffer) {

@@ -11,7 +11,7 @@
 
 namespace kit::ui {
 
-float valueBoxWidth(NVGcontext* vg, const Plugin& plugin, const ParamInfo& info) {
+float valueBoxWidthOf(NVGcontext* vg, const Plugin& plugin, const ParamInfo& info) {
     float widest = 0.0f;
     for (double x : {plugin.value(info.id), info.min, info.max, info.defaultValue})
         widest = std::max(widest, textWidth(vg, plugin.valueText(info, x), kValueFont, kValueSize));

@@ -20,7 +20,7 @@ inline constexpr float kValueSize = 12.0f;
 
 // The widest of the value texts of the current value, min, max and default,
 // plus 16, at least 36: a box that does not jump while the value moves.
-float valueBoxWidth(NVGcontext* vg, const Plugin& plugin, const ParamInfo& info);
+float valueBoxWidthOf(NVGcontext* vg, const Plugin& plugin, const ParamInfo& info);
 void fillValueBox(NVGcontext* vg, Rect box);
 // The text being typed, centred in `box`, with its caret; the text shows as
 // selected while the next typed character would replace it.
