@@ -38,6 +38,8 @@ class FrequencyLines : public Widget {
     void draw(NVGcontext* vg) override;
     std::optional<uint32_t> parameter() const override;
     std::optional<Help> help() const override;
+    // Only where a line can be picked: elsewhere the stage below explains itself.
+    bool helpAt(Point pos) const override { return lineAt(pos.x) >= 0; }
     void press(Point pos, bool fine) override;
     void drag(Point pos, bool fine) override;
     void release() override;

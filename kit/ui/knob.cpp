@@ -117,10 +117,11 @@ void Knob::release() {
     plugin.endGesture(info->id);
 }
 
-void Knob::doubleClick() {
+bool Knob::doubleClick() {
     plugin.beginGesture(info->id);
     plugin.setFromEditor(info->id, info->defaultValue);
     plugin.endGesture(info->id);
+    return true;
 }
 
 void Knob::scroll(float dy, bool fine) {

@@ -30,7 +30,7 @@ class Knob : public Control {
     void press(Point pos, bool fine) override;
     void drag(Point pos, bool fine) override;
     void release() override;
-    void doubleClick() override;
+    bool doubleClick() override;
     void scroll(float dy, bool fine) override;
     bool editableAt(Point pos) const override;
     std::string editText() const override;

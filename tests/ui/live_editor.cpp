@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace uitest {
@@ -49,6 +50,9 @@ LiveEditor::LiveEditor(LiveEditorOptions options)
         return;
     }
     XSetErrorHandler(countXError);
+    // The software GL driver draws on the calling thread: no threads of its
+    // own racing (for ThreadSanitizer) and a lighter load on a small machine.
+    setenv("LP_NUM_THREADS", "0", 0);
     for (const char* entry : kHostMenuEntries)
         dorv.host.answers().menuItems.push_back(
             kithost::MenuItem::entry(entry, dorv.host.answers().menuItems.size() + 1));
