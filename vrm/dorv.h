@@ -49,6 +49,10 @@ struct SharedHitBucket {
     }
 };
 
+// The analysis rings' atomics take no lock, so the audio thread may store into them.
+static_assert(std::atomic<float>::is_always_lock_free && std::atomic<double>::is_always_lock_free &&
+              std::atomic<uint64_t>::is_always_lock_free);
+
 class Dorv final : public kit::Plugin {
   public:
     static constexpr uint32_t kScopeSize = 65536;
