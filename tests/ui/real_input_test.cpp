@@ -22,17 +22,9 @@
 namespace uitest {
 namespace {
 
-// Parameter ids and places in the default editor (1000 x 600).
-enum : clap_id {
-    kAmount = 0,
-    kFrequency = 1,
-    kPinch = 2,
-    kDirection = 3,
-    kHitsOnly = 4,
-    kSensitivity = 5,
-    kMix = 6,
-    kDelta = 7
-};
+using namespace dorvtest;
+
+// Places in the default editor (1000 x 600).
 struct Spot {
     const char* name;
     int x, y;
