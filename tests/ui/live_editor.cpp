@@ -138,7 +138,7 @@ void LiveEditor::serveHost() {
 }
 
 void LiveEditor::settle(int ticks) {
-    if (!display_) return;
+    if (!display_ || !contract_) return;
     XSync(display_, False);
     for (int i = 0; i < ticks; ++i) {
         dorv->fireTimers();
