@@ -50,9 +50,11 @@ LiveEditor::LiveEditor(LiveEditorOptions options)
         return;
     }
     XSetErrorHandler(countXError);
-    // The software GL driver draws on the calling thread: no threads of its
-    // own racing (for ThreadSanitizer) and a lighter load on a small machine.
+#if defined(__SANITIZE_THREAD__)
+    // The software GL driver draws on the calling thread: ThreadSanitizer
+    // cannot follow its own threads' synchronisation.
     setenv("LP_NUM_THREADS", "0", 0);
+#endif
     for (const char* entry : kHostMenuEntries)
         dorv.host.answers().menuItems.push_back(
             kithost::MenuItem::entry(entry, dorv.host.answers().menuItems.size() + 1));
@@ -136,7 +138,7 @@ void LiveEditor::serveHost() {
 }
 
 void LiveEditor::settle(int ticks) {
-    if (!display_) return;
+    if (!display_ || !contract_) return;
     XSync(display_, False);
     for (int i = 0; i < ticks; ++i) {
         dorv->fireTimers();

@@ -10,7 +10,9 @@
 namespace uitest {
 namespace {
 
-constexpr clap_id kDirection = 3, kHitsOnly = 4, kDelta = 7;
+using dorvtest::kDelta;
+using dorvtest::kDirection;
+using dorvtest::kHitsOnly;
 
 struct Spot {
     const char* name;
@@ -32,6 +34,25 @@ TEST(RealInputPlaying, SwitchClicksReachTheHostWithTheBlocksAndNoEarlyRescan) {
         editor.settle(6);
         for (clap_id id : {kDirection, kHitsOnly, kDelta})
             EXPECT_EQ(editor.contract().seen(id), editor.value(id)) << "parameter " << id;
+    }
+}
+
+// A project the host loads, active or not, reaches the host as a rescan of
+// the values, which a strict host accepts: it re-reads them all.
+TEST(RealInputPlaying, AStateTheHostLoadsIsRescannedAsValues) {
+    for (const bool audio : {false, true}) {
+        SCOPED_TRACE(audio ? "playing" : "inactive");
+        LiveEditor editor({.audio = audio});
+        ASSERT_TRUE(editor.ok());
+        const auto saved = editor.dorv->saveState();
+        ASSERT_TRUE(saved);
+        editor.user.click(444, 442);  // Up
+        editor.user.click(728, 442);  // Hits Only
+        ASSERT_TRUE(editor.dorv->loadState(*saved));
+        editor.settle(6);
+        for (clap_id id : {kDirection, kHitsOnly, kDelta})
+            EXPECT_EQ(editor.contract().seen(id), editor.value(id)) << "parameter " << id;
+        EXPECT_EQ(editor.value(kDirection), 0.0);
     }
 }
 

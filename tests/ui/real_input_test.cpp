@@ -5,16 +5,14 @@
 
 #include "live_editor.h"
 #include "support/scratch.h"
-#include "x11_fixture.h"
 
 #include <X11/keysym.h>
-
-#include <clap/ext/params.h>
 
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,17 +20,9 @@
 namespace uitest {
 namespace {
 
-// Parameter ids and places in the default editor (1000 x 600).
-enum : clap_id {
-    kAmount = 0,
-    kFrequency = 1,
-    kPinch = 2,
-    kDirection = 3,
-    kHitsOnly = 4,
-    kSensitivity = 5,
-    kMix = 6,
-    kDelta = 7
-};
+using namespace dorvtest;
+
+// Places in the default editor (1000 x 600).
 struct Spot {
     const char* name;
     int x, y;
@@ -52,7 +42,7 @@ int zapLineX(double hz) {
 constexpr Spot kPrevious{"<", 246, 24}, kNext{">", 438, 24}, kName{"preset name", 342, 24},
     kUndo{"Undo", 546, 24}, kRedo{"Redo", 606, 24}, kAB{"A/B", 660, 24}, kDice{"Dice", 774, 24},
     kMutate{"Mutate", 840, 24}, kHelp{"?", 904, 24}, kZoom{"zoom", 956, 24};
-// The stage's Glow, Trails and Freeze buttons, the switches of the panels.
+// The stage's Glow and Trails buttons, the switches of the panels.
 constexpr Spot kGlow{"Glow", 911, 107}, kTrails{"Trails", 935, 107}, kUp{"Up", 444, 442},
     kHitsOnlyKey{"Hits Only", 728, 442}, kDeltaKey{"Delta", 924, 442};
 // Between the stage and the panels: no widget.
@@ -99,7 +89,8 @@ TEST(RealInput, RightClickOpensTheParameterMenuWithTheHostsEntriesAndMiddleClick
         ASSERT_TRUE(target.has_value());
         EXPECT_EQ(target->kind, uint32_t(KIT_CLAP_CONTEXT_MENU_TARGET_KIND_PARAM));
         EXPECT_EQ(target->id, t.param);
-        EXPECT_EQ(editor.calls().menuItemsAdded, std::vector<bool>(2, true));
+        EXPECT_EQ(editor.calls().menuItemsAdded,
+                  std::vector<bool>(std::size(kHostMenuEntries), true));
         editor.user.key(XK_Escape);
     }
 }
