@@ -15,7 +15,7 @@
 namespace uitest {
 namespace {
 
-constexpr clap_id kFrequency = 1;
+using dorvtest::kFrequency;
 // The stage's inner rectangle is x 24 to 976 and y 90 to 376 in the default
 // editor; the line's handle and label are at its top.
 constexpr int kStageX = 24, kStageW = 952, kStageTop = 90, kStageY = 230;
