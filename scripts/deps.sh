@@ -6,7 +6,7 @@ set -euo pipefail
 DORV_PACKAGES=(
     build-essential cmake pkg-config git
     dpf-source libstb-dev
-    libgl-dev libx11-dev libxext-dev libxrandr-dev libxcursor-dev
+    libgl-dev libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxtst-dev
     libsndfile1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils

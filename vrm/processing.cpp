@@ -9,8 +9,8 @@
 namespace vrm {
 
 void Dorv::prepare(double rate) {
-    scopeSampleRate = rate;
-    hitSampleRate = rate;
+    scopeSampleRate.store(rate, std::memory_order_relaxed);
+    hitSampleRate.store(rate, std::memory_order_relaxed);
     dspSampleRate_ = rate;
     hitBucketLength = uint32_t(std::max(1L, std::lround(rate * 0.001)));
     bucketFill_ = 0;
@@ -236,16 +236,18 @@ void Dorv::blend(const float* xL, const float* xR, const double* wet, uint32_t c
 // first sample within the block.
 void Dorv::collectHits(const float* flag, uint32_t count, uint32_t first,
                        const kit::ProcessBlock& block) {
-    const double beatsPerSample = block.playing ? block.tempo / (hitSampleRate * 60.0) : 0.0;
+    const double rate = hitSampleRate.load(std::memory_order_relaxed);
+    const double beatsPerSample = block.playing ? block.tempo / (rate * 60.0) : 0.0;
     uint32_t fill = bucketFill_;
     float low = bucketLow_;
     float high = bucketHigh_;
     auto close = [&](uint32_t k) {
         const double s = double(first + k);
-        hitRing[hitWritten % kHitSlots] = {
-            low, high,
-            block.playing ? block.beat + (s + 1.0 - hitBucketLength) * beatsPerSample : -1.0};
-        ++hitWritten;
+        const uint64_t written = hitWritten.load(std::memory_order_relaxed);
+        hitRing[written % kHitSlots].store(
+            {low, high,
+             block.playing ? block.beat + (s + 1.0 - hitBucketLength) * beatsPerSample : -1.0});
+        hitWritten.store(written + 1, std::memory_order_release);
         fill = 0;
     };
     if (std::find(flag, flag + count, 1.0f) == flag + count) {
@@ -280,13 +282,16 @@ void Dorv::processBlock(kit::ProcessBlock& block) {
     const float* inL = block.inputL;
     const float* inR = block.inputR;
 
+    uint64_t written = scopeWritten.load(std::memory_order_relaxed);
     for (uint32_t j = 0; j < frames;) {
-        const uint32_t at = uint32_t(scopeWritten % kScopeSize);
+        const uint32_t at = uint32_t(written % kScopeSize);
         const uint32_t stretch = std::min(frames - j, kScopeSize - at);
-        float* ring = scopeRing.data() + at;
-        for (uint32_t k = 0; k < stretch; ++k) ring[k] = (inL[j + k] + inR[j + k]) * 0.5f;
+        std::atomic<float>* ring = scopeRing.data() + at;
+        for (uint32_t k = 0; k < stretch; ++k)
+            ring[k].store((inL[j + k] + inR[j + k]) * 0.5f, std::memory_order_relaxed);
         j += stretch;
-        scopeWritten += stretch;
+        written += stretch;
+        scopeWritten.store(written, std::memory_order_release);
     }
 
     const double f = value(kFrequency);

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace kithost {
 namespace {
@@ -161,8 +162,11 @@ struct Host::Callbacks {
         Host* h = get(host);
         if (!h) return;
         mainThreadOnly(*h, "clap.params rescan");
-        std::lock_guard guard(h->lock_);
-        h->calls_.rescanFlags.push_back(flags);
+        {
+            std::lock_guard guard(h->lock_);
+            h->calls_.rescanFlags.push_back(flags);
+        }
+        if (h->rescanObserver_) h->rescanObserver_(flags);
     }
     static void clear(const clap_host* host, clap_id paramId, clap_param_clear_flags flags) {
         Host* h = get(host);
@@ -356,6 +360,10 @@ void Host::clearCalls() {
     processPending_ = false;
     callbackPending_ = false;
     flushPending_ = false;
+}
+
+void Host::setRescanObserver(std::function<void(uint32_t flags)> observer) {
+    rescanObserver_ = std::move(observer);
 }
 
 std::vector<Timer> Host::activeTimers() const {

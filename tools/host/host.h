@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -80,6 +81,11 @@ class Host {
     const HostCalls& calls() const { return calls_; }
     void clearCalls();
 
+    // Called on the plug-in's thread after each clap.params rescan is recorded,
+    // for checks that need the plug-in's state at that moment. Set it while the
+    // plug-in cannot call (an empty function removes it).
+    void setRescanObserver(std::function<void(uint32_t flags)> observer);
+
     // Timers registered and not yet unregistered, in id order.
     std::vector<Timer> activeTimers() const;
 
@@ -118,6 +124,7 @@ class Host {
     std::atomic<uint32_t> offered_{0};  // bit per HostExtension
     HostAnswers answers_;
     HostCalls calls_;
+    std::function<void(uint32_t)> rescanObserver_;
     mutable std::mutex lock_;             // guards the lists in calls_ and timers_
     std::map<clap_id, uint32_t> timers_;  // active timer id -> period
     clap_id nextTimerId_ = 1;
