@@ -82,8 +82,7 @@ struct PresetIndexer::Callbacks {
         PresetMetadata& out;
         uint32_t kind;
         std::optional<std::string> location;
-        bool open = false;     // a preset was begun and accepted
-        bool stopped = false;  // begin_preset answered false
+        bool open = false;  // a preset was begun
     };
     static Receiver& of(const kit_clap_preset_discovery_metadata_receiver* r) {
         return *static_cast<Receiver*>(r->receiver_data);
@@ -92,10 +91,8 @@ struct PresetIndexer::Callbacks {
     static PresetInfo* current(const kit_clap_preset_discovery_metadata_receiver* r,
                                const char* what) {
         Receiver& self = of(r);
-        if (self.stopped || !self.open) {
-            self.owner.violations_.push_back(
-                std::string(what) +
-                (self.stopped ? " after begin_preset said stop" : " before begin_preset"));
+        if (!self.open) {
+            self.owner.violations_.push_back(std::string(what) + " before begin_preset");
             return nullptr;
         }
         return &self.out.presets.back();
@@ -107,10 +104,6 @@ struct PresetIndexer::Callbacks {
     static bool beginPreset(const kit_clap_preset_discovery_metadata_receiver* r, const char* name,
                             const char* loadKey) {
         Receiver& self = of(r);
-        if (self.stopped) {
-            self.owner.violations_.push_back("begin_preset after begin_preset said stop");
-            return false;
-        }
         if (self.kind == KIT_CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN && (!name || !loadKey))
             self.owner.violations_.push_back("a preset of the plug-in without name or load key");
         PresetInfo info;

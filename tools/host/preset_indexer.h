@@ -5,8 +5,9 @@
 // of a location or crawls every declared location as a host's browser does.
 //
 // It also notes every rule of the interface the provider breaks (metadata
-// before begin_preset, calls after begin_preset said stop, a preset of the
-// plug-in without name or load key, declarations outside init). One indexer
+// before begin_preset, a preset of the plug-in without name or load key, a
+// location of the wrong form, declarations outside init). Its receiver takes
+// every preset (begin_preset never says stop). One indexer
 // is used from one thread at a time; separate indexers may run side by side.
 #pragma once
 
