@@ -117,7 +117,7 @@ TEST_F(PresetDiscovery, ListsTheFactoryPresetsInOrderAndTouchesNoFile) {
         EXPECT_EQ(p.pluginIds, (std::vector<kithost::PresetPluginId>{{"clap", "io.tvq.dorv"}}));
         EXPECT_EQ(p.flags, kFactory);
     }
-    EXPECT_TRUE(dorv->violations().empty()) << dorv->violations()[0];
+    EXPECT_TRUE(dorv->violations().empty());
     EXPECT_TRUE(fs::is_empty(root));
 }
 
