@@ -185,11 +185,21 @@ std::unique_ptr<PresetIndexer> PresetIndexer::open(const PluginLibrary& library,
         *error = library.path() + ": no preset discovery factory";
         return nullptr;
     }
-    std::unique_ptr<PresetIndexer> self(new PresetIndexer());
+    return open(factory, providerId, error);
+}
+
+std::unique_ptr<PresetIndexer> PresetIndexer::open(const kit_clap_preset_discovery_factory* factory,
+                                                   std::string_view providerId,
+                                                   std::string* error) {
     const std::string id(providerId);
+    if (!factory) {
+        *error = "no preset discovery factory";
+        return nullptr;
+    }
+    std::unique_ptr<PresetIndexer> self(new PresetIndexer());
     self->provider_ = factory->create(factory, &self->indexer_, id.c_str());
     if (!self->provider_) {
-        *error = library.path() + ": no preset provider " + id;
+        *error = "no preset provider " + id;
         return nullptr;
     }
     self->inInit_ = true;

@@ -72,6 +72,9 @@ class PresetIndexer {
     // *error, when there is no factory or provider, or init fails.
     static std::unique_ptr<PresetIndexer> open(const PluginLibrary& library,
                                                std::string_view providerId, std::string* error);
+    // The same with a factory the caller found (for a plug-in linked in).
+    static std::unique_ptr<PresetIndexer> open(const kit_clap_preset_discovery_factory* factory,
+                                               std::string_view providerId, std::string* error);
     ~PresetIndexer();
     PresetIndexer(const PresetIndexer&) = delete;
     PresetIndexer& operator=(const PresetIndexer&) = delete;
