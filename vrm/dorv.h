@@ -27,6 +27,8 @@ enum ParamId : uint32_t {
 
 std::span<const kit::ParamInfo> dorvParams();
 const clap_plugin_descriptor* dorvDescriptor();
+// The fifteen factory presets; no instance needed (preset discovery lists them).
+std::span<const kit::FactoryPreset> dorvFactoryPresets();
 
 // One millisecond of the hit history: whether any (high) or every (low) sample
 // of it was a hit, and the host's beat at its first sample (-1 when stopped).

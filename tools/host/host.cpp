@@ -46,6 +46,10 @@ const char* severityName(int32_t severity) {
     }
 }
 
+std::optional<std::string> textOf(const char* text) {
+    return text ? std::optional<std::string>(text) : std::nullopt;
+}
+
 std::optional<MenuTarget> targetOf(const kit_clap_context_menu_target* target) {
     if (!target) return std::nullopt;
     return MenuTarget{target->kind, target->id};
@@ -71,6 +75,8 @@ const char* extensionId(HostExtension extension) {
             return CLAP_EXT_THREAD_CHECK;
         case HostExtension::ContextMenu:
             return KIT_CLAP_EXT_CONTEXT_MENU;
+        case HostExtension::PresetLoad:
+            return KIT_CLAP_EXT_PRESET_LOAD;
     }
     return "";
 }
@@ -102,6 +108,10 @@ struct Host::Callbacks {
             h->offers(HostExtension::ContextMenu)) {
             return record(HostExtension::ContextMenu);
         }
+        if (std::strcmp(id, KIT_CLAP_EXT_PRESET_LOAD_COMPAT) == 0 &&
+            h->offers(HostExtension::PresetLoad)) {
+            return record(HostExtension::PresetLoad);
+        }
         return nullptr;
     }
 
@@ -116,6 +126,7 @@ struct Host::Callbacks {
         static const clap_host_thread_check threads{&isMainThread, &isAudioThread};
         static const kit_clap_host_context_menu menu{&menuPopulate, &menuPerform, &menuCanPopup,
                                                      &menuPopup};
+        static const kit_clap_host_preset_load presetLoad{&presetLoadError, &presetLoaded};
         switch (extension) {
             case HostExtension::Params:
                 return &params;
@@ -133,6 +144,8 @@ struct Host::Callbacks {
                 return &threads;
             case HostExtension::ContextMenu:
                 return &menu;
+            case HostExtension::PresetLoad:
+                return &presetLoad;
         }
         return nullptr;
     }
@@ -318,6 +331,25 @@ struct Host::Callbacks {
         std::lock_guard guard(h->lock_);
         h->calls_.menuPopups.push_back({targetOf(target), screen, x, y});
         return h->answers_.menuPopup;
+    }
+
+    // ---- clap.preset-load/2 ------------------------------------------------
+    static void presetLoadError(const clap_host* host, uint32_t kind, const char* location,
+                                const char* loadKey, int32_t osError, const char* msg) {
+        Host* h = get(host);
+        if (!h) return;
+        mainThreadOnly(*h, "clap.preset-load on_error");
+        std::lock_guard guard(h->lock_);
+        h->calls_.presetLoads.push_back(
+            {kind, textOf(location), textOf(loadKey), std::string(msg ? msg : ""), osError});
+    }
+    static void presetLoaded(const clap_host* host, uint32_t kind, const char* location,
+                             const char* loadKey) {
+        Host* h = get(host);
+        if (!h) return;
+        mainThreadOnly(*h, "clap.preset-load loaded");
+        std::lock_guard guard(h->lock_);
+        h->calls_.presetLoads.push_back({kind, textOf(location), textOf(loadKey), {}, 0});
     }
 };
 
