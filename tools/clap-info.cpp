@@ -5,6 +5,7 @@
 #include "host/host.h"
 #include "host/instance.h"
 #include "host/library.h"
+#include "host/version_flag.h"
 
 #include "kit/clap_extras.h"
 
@@ -211,6 +212,7 @@ bool printPlugin(const PluginLibrary& library, const clap_plugin_descriptor& d,
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (kithost::printVersionIfAsked(argc, argv, "clap-info")) return 0;
     if (argc != 2) {
         std::fprintf(stderr, "usage: clap-info PATH.clap\n");
         return 2;
