@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows build: cross-compiled with mingw-w64 into build-windows/, and
-# every test run under Wine (the DLL's export and import tables included).
+# every test run under Wine (the DLL's export and import tables included),
+# then the zip cpack makes there.
 # Called by test.sh; runs on its own as well.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/deps.sh"
@@ -29,3 +30,13 @@ mkdir -p "$WINEPREFIX"
 "$wineserver" -p >>"$WINEPREFIX/server.log" 2>&1 </dev/null || true  # one may run already
 scripts/wine-run.sh cmd /c exit
 ctest --test-dir build-windows --output-on-failure -j "$DORV_JOBS"
+
+echo "== Windows package"
+version=$(dorv_version build-windows)
+out=$(cd build-windows && cpack 2>&1) || { echo "$out"; exit 1; }
+zip=build-windows/dorv-$version-windows-x64.zip
+listing=$(cmake -E tar tf "$zip")
+for f in dorv.clap dorv.vst3/Contents/x86_64-win/dorv.vst3 README.txt LICENSE.txt; do
+    grep -qx "dorv-$version-windows-x64/$f" <<<"$listing" || { echo "$zip lacks $f"; exit 1; }
+done
+echo "package: $zip"

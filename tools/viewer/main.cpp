@@ -7,9 +7,10 @@
 //             [--size WxH] [--shot FILE.png [--frames N]] [--seconds S] [--verbose]
 //
 // Without --plugin it opens the first dorv.clap along CLAP's search path.
-// --shot draws N frames (default 30) with frame capture on and keeps the last
-// as FILE.png, then exits; the audio then advances 1/60 s per frame, as the
-// captured animation does, so the same command draws the same picture.
+// --shot draws N frames (default 30) with frame capture on and keeps the Nth
+// as FILE.png, then exits; the audio then advances 1/60 s per drawn frame, as
+// the captured animation does, so the same command draws the same picture
+// however fast the machine draws.
 // --seconds closes the window after S seconds. With KIT_SHOT set, the plug-in
 // prints its frame statistics when the editor closes.
 #include "plugin_settings.h"
@@ -99,6 +100,18 @@ struct Loop {
         }
     }
 };
+
+// A shot that has drawn nothing after this long gives up.
+constexpr double kShotSeconds = 120.0;
+
+int framesIn(const std::filesystem::path& folder) {
+    int n = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(folder, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        ++n;
+    return n;
+}
 
 bool readLoop(const std::string& path, Loop* loop, std::string* error) {
     std::unique_ptr<render::SoundReader> in = render::SoundReader::open(path, error);
@@ -196,7 +209,6 @@ int main(int argc, char** argv) {
     const auto start = Clock::now();
     auto next = start;
     int64_t framesDone = 0;
-    int ticks = 0;
     bool running = true;
     while (running) {
         while (XPending(display)) {
@@ -211,9 +223,9 @@ int main(int argc, char** argv) {
         host.clearCalls();
 
         instance->fireTimers();
-        ++ticks;
         const double now = std::chrono::duration<double>(Clock::now() - start).count();
-        const double audioTime = options.shot.empty() ? now : ticks / 60.0;
+        const int drawn = captureDir.empty() ? 0 : framesIn(captureDir);
+        const double audioTime = captureDir.empty() ? now : drawn / 60.0;
         for (int64_t due = int64_t(audioTime * rate); framesDone < due;) {
             const uint32_t n = uint32_t(std::min<int64_t>(kBlock, due - framesDone));
             if (!loop.left.empty()) loop.play(left.data(), right.data(), n);
@@ -221,7 +233,7 @@ int main(int argc, char** argv) {
             framesDone += n;
         }
         instance->idle();
-        if (!options.shot.empty() && ticks >= options.frames + 2) running = false;
+        if (!captureDir.empty() && (drawn >= options.frames || now > kShotSeconds)) running = false;
         if (options.seconds > 0 && now >= options.seconds) running = false;
         next += std::chrono::milliseconds(16);
         std::this_thread::sleep_until(next);
@@ -233,16 +245,15 @@ int main(int argc, char** argv) {
     XCloseDisplay(display);
 
     if (!captureDir.empty()) {
-        // The last captured frame is the snapshot.
-        std::filesystem::path last;
-        for (const auto& entry : std::filesystem::directory_iterator(captureDir))
-            if (last.empty() || entry.path() > last) last = entry.path();
+        // The Nth captured frame is the snapshot.
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%05d.png", options.frames);
         std::error_code ec;
-        if (!last.empty())
-            std::filesystem::copy_file(last, options.shot,
-                                       std::filesystem::copy_options::overwrite_existing, ec);
-        std::filesystem::remove_all(captureDir, ec);
-        if (last.empty() || ec) return fail("no frame was drawn");
+        std::filesystem::copy_file(captureDir / name, options.shot,
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        std::error_code ignored;
+        std::filesystem::remove_all(captureDir, ignored);
+        if (ec) return fail("frame " + std::to_string(options.frames) + " was never drawn");
     }
     return 0;
 }
