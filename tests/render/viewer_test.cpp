@@ -30,6 +30,12 @@ class Viewer : public ::testing::Test {
   protected:
     void SetUp() override {
         setenv("CLAP_PATH", fs::path(DORV_CLAP_PATH).parent_path().c_str(), 1);
+#ifdef __SANITIZE_ADDRESS__
+        // The viewer unloads the plug-in, and with it Mesa's driver, before it
+        // exits: the driver's few leaked bytes then have no module name that a
+        // suppression could match.
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+#endif
         drums_ = folder_.path("drums.wav");
         ASSERT_TRUE(rendertest::writeSound(
             drums_, rendertest::drumHits(SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000, 48000)));

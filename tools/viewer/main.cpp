@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -101,7 +102,7 @@ struct Loop {
     }
 };
 
-// A shot that has drawn nothing after this long gives up.
+// A shot that has not drawn its N frames after this long gives up.
 constexpr double kShotSeconds = 120.0;
 
 int framesIn(const std::filesystem::path& folder) {
@@ -154,15 +155,9 @@ int main(int argc, char** argv) {
     Loop loop;
     if (!options.play.empty() && !readLoop(options.play, &loop, &error)) return fail(error);
 
-    std::filesystem::path captureDir;
-    if (!options.shot.empty()) {
-        char pattern[] = "/tmp/dorv-view-XXXXXX";
-        if (!mkdtemp(pattern)) return fail("cannot make a temporary folder");
-        captureDir = pattern;
-        setenv("KIT_SHOT_FRAMES", pattern, 1);
-    }
-
-    Display* display = XOpenDisplay(nullptr);
+    const std::unique_ptr<Display, int (*)(Display*)> connection(XOpenDisplay(nullptr),
+                                                                 XCloseDisplay);
+    Display* display = connection.get();
     if (!display) return fail("cannot open the X display");
 
     auto library = kithost::PluginLibrary::open(pluginPath, &error);
@@ -177,6 +172,14 @@ int main(int argc, char** argv) {
     const double rate = loop.rate;
     if (!instance->activate(rate, 1, kBlock) || !instance->startProcessing())
         return fail("the plug-in does not start processing");
+    // The editor reads KIT_SHOT_FRAMES when it opens.
+    std::filesystem::path captureDir;
+    if (!options.shot.empty()) {
+        char pattern[] = "/tmp/dorv-view-XXXXXX";
+        if (!mkdtemp(pattern)) return fail("cannot make a temporary folder");
+        captureDir = pattern;
+        setenv("KIT_SHOT_FRAMES", pattern, 1);
+    }
     const clap_plugin_gui* gui = instance->guiExt();
     if (!gui || !instance->guiCreate(CLAP_WINDOW_API_X11, false))
         return fail("the plug-in has no X11 editor");
@@ -242,7 +245,6 @@ int main(int argc, char** argv) {
     instance->guiDestroy();
     instance.reset();
     XDestroyWindow(display, top);
-    XCloseDisplay(display);
 
     if (!captureDir.empty()) {
         // The Nth captured frame is the snapshot.
