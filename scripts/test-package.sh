@@ -17,6 +17,7 @@ out=$(cd build && cpack 2>&1) || { echo "$out"; exit 1; }
 deb=build/dorv_${version}_amd64.deb
 tgz=build/dorv-${version}-linux-x86_64.tar.gz
 lintian --fail-on error "$deb"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || { echo "$deb is not version $version"; exit 1; }
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
@@ -62,6 +63,9 @@ installed=1
 dpkg-query -W -f='${Status}' dorv | grep -q 'ok installed'
 [ "$(/usr/bin/dorv-render --version)" = "dorv-render $version" ]
 [ "$(/usr/bin/dorv-view --version)" = "dorv-view $version" ]
+for tool in dorv-render dorv-view; do
+    zgrep -q "\"Dorv $version\"" "/usr/share/man/man1/$tool.1.gz"
+done
 # With no CLAP_PATH and an empty home, the search comes to /usr/lib/clap.
 loaded=$(cd "$scratch" && env -u CLAP_PATH HOME="$scratch/home" /usr/bin/dorv-render --verbose \
     --preset Laser drums.wav system.wav 2>&1)
