@@ -8,7 +8,7 @@
 # 60 by default). Exits non-zero on any failure.
 #
 #   scripts/test.sh                    everything
-#   scripts/test.sh --quick            the normal build and its tests, but those of Ardour
+#   scripts/test.sh --quick            the normal build and its tests, but Ardour's and the README's
 #   scripts/test.sh --print-packages   list the Debian packages it installs when missing
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/deps.sh"
