@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
 # Builds Dorv, installs dorv.clap into ~/.clap and dorv.vst3 into ~/.vst3, and
-# renders a demo into demo/.
+# renders a demo into demo/. Installs only what building and running need.
+#
+#   scripts/main.sh                    build, install, demo
+#   scripts/main.sh --print-packages   list the Debian packages it installs when missing
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/deps.sh"
 cd "$DORV_ROOT"
 
-dorv_install_packages
-dorv_build build
+case "${1:-}" in
+    "") ;;
+    --print-packages) dorv_packages build; exit 0 ;;
+    *) echo "usage: scripts/main.sh [--print-packages]" >&2; exit 2 ;;
+esac
+
+dorv_install_packages build
+dorv_build build "${DORV_MAIN_OPTIONS[@]}"
 mkdir -p "$HOME/.clap"
 install -m 755 build/dorv.clap "$HOME/.clap/dorv.clap"
 echo "Installed $HOME/.clap/dorv.clap"

@@ -7,6 +7,7 @@
 #include "host/instance.h"
 #include "host/library.h"
 #include "host/preset_indexer.h"
+#include "host/version_flag.h"
 
 #include "kit/clap_extras.h"
 
@@ -255,6 +256,7 @@ bool printPresets(const PluginLibrary& library, std::string* error) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (kithost::printVersionIfAsked(argc, argv, "clap-info")) return 0;
     if (argc != 2) {
         std::fprintf(stderr, "usage: clap-info PATH.clap\n");
         return 2;

@@ -42,7 +42,7 @@ TEST(Entry, DescriptorIsTheProducts) {
     EXPECT_STRNE(d->url, "");
     EXPECT_STREQ(d->manual_url, "");
     EXPECT_STREQ(d->support_url, "");
-    EXPECT_STREQ(d->version, "1.0.0");
+    EXPECT_STREQ(d->version, DORV_VERSION);
     EXPECT_STREQ(d->description, "Smears hits into zaps and laser sweeps");
     std::vector<std::string_view> features;
     for (const char* const* f = d->features; *f; ++f) features.push_back(*f);

@@ -19,7 +19,7 @@ namespace {
 constexpr char kName[] = "kit-host";
 constexpr char kVendor[] = "Tolvo";
 constexpr char kUrl[] = "https://tolvo.audio";
-constexpr char kVersion[] = "1.0.0";
+constexpr char kVersion[] = DORV_VERSION;
 
 uint32_t bit(HostExtension extension) {
     return 1u << static_cast<uint32_t>(extension);
