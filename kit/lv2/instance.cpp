@@ -137,6 +137,8 @@ bool Instance::init() {
 
     ports_.assign(layout_.count(), nullptr);
     lastPortValues_.assign(layout_.params, std::numeric_limits<float>::quiet_NaN());
+    pluginValues_.resize(layout_.params);
+    readPluginValues();
     events_.resize(layout_.params);
     edits_.resize(layout_.params);
     channels_.assign(layout_.inputs + layout_.outputs, nullptr);
@@ -170,6 +172,7 @@ void Instance::connect(uint32_t port, void* data) {
 // first block already sounds as they say.
 void Instance::activate() {
     if (active_.load(std::memory_order_relaxed)) return;
+    readPluginValues();
     collectControls();
     flushOnMainThread(&inEvents_);
     eventCount_ = 0;
@@ -195,8 +198,14 @@ bool Instance::clampedValue(uint32_t param, float port, double* value) const {
     return true;
 }
 
-// Each control that moved since it was last read becomes one value event;
-// a value that is no number is passed over.
+void Instance::readPluginValues() {
+    for (uint32_t p = 0; p < layout_.params; ++p)
+        if (!params_->get_value(plugin_, infos_[p].id, &pluginValues_[p])) pluginValues_[p] = 0.0;
+}
+
+// Each control that moved since it was last read, and does not hold the
+// plug-in's value already, becomes one value event; a value that is no
+// number is passed over.
 void Instance::collectControls() {
     eventCount_ = 0;
     for (uint32_t p = 0; p < layout_.params; ++p) {
@@ -206,6 +215,9 @@ void Instance::collectControls() {
         double value = 0.0;
         if (v == lastPortValues_[p] || !clampedValue(p, v, &value)) continue;
         lastPortValues_[p] = v;
+        // A port holds the plug-in's value only to float precision.
+        if (float(pluginValues_[p]) == v) continue;
+        pluginValues_[p] = value;
         events_[eventCount_++] = paramEvent(infos_[p], value);
     }
 }
@@ -280,10 +292,12 @@ bool CLAP_ABI Instance::pushEvent(const clap_output_events* list, const clap_eve
     }
     for (uint32_t p = 0; p < self.layout_.params; ++p) {
         if (self.infos_[p].id != id) continue;
-        if (gesture == Gesture::None)
+        if (gesture == Gesture::None) {
+            self.pluginValues_[p] = value;
             self.edits_.value(p, value);
-        else
+        } else {
             self.edits_.gesture(p, gesture);
+        }
     }
     return true;
 }
@@ -296,7 +310,8 @@ void Instance::hostValue(uint32_t port, float value) {
     if (!layout_.isControl(port) || active_.load(std::memory_order_acquire)) return;
     const uint32_t p = port - layout_.firstControl();
     double clamped = 0.0;
-    if (!clampedValue(p, value, &clamped)) return;
+    if (!clampedValue(p, value, &clamped) || float(pluginValues_[p]) == value) return;
+    pluginValues_[p] = clamped;
     clap_event_param_value e = paramEvent(infos_[p], clamped);
     const clap_input_events one = {&e.header, oneSize, oneEvent};
     flushOnMainThread(&one);

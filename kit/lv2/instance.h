@@ -79,6 +79,8 @@ class Instance {
     Instance(const clap_plugin_factory* factory, const clap_plugin_descriptor* descriptor,
              double sampleRate, const LV2_URID_Map* map, uint32_t maxFrames);
     bool init();
+    // Main thread, while not running.
+    void readPluginValues();
     void collectControls();
     bool clampedValue(uint32_t param, float port, double* value) const;
     void flushOnMainThread(const clap_input_events* in);
@@ -105,6 +107,9 @@ class Instance {
     std::vector<clap_param_info> infos_;
     std::vector<float*> ports_;
     std::vector<float> lastPortValues_;  // the controls as activate or run last read them
+    // The plug-in's values as the adapter last knew them: read while it does
+    // not run, then followed through the events going in and out.
+    std::vector<double> pluginValues_;
     std::vector<clap_event_param_value> events_;
     uint32_t eventCount_ = 0;
     clap_input_events inEvents_;

@@ -59,7 +59,9 @@ LV2_State_Status Instance::restore(LV2_State_Retrieve_Function retrieve, LV2_Sta
     if (type != atomString_) return LV2_STATE_ERR_BAD_TYPE;
     Reader reader{value, strnlen(value, size)};
     const clap_istream in = {&reader, readText};
-    return state_->load(plugin_, &in) ? LV2_STATE_SUCCESS : LV2_STATE_ERR_UNKNOWN;
+    if (!state_->load(plugin_, &in)) return LV2_STATE_ERR_UNKNOWN;
+    readPluginValues();
+    return LV2_STATE_SUCCESS;
 }
 
 }  // namespace kit::lv2
