@@ -17,8 +17,11 @@ Instance& owner(const clap_host* host) {
     return *static_cast<Instance*>(host->host_data);
 }
 
-// ---- clap.params: LV2 hosts read the control ports afresh themselves --------
-void CLAP_ABI paramsRescan(const clap_host*, clap_param_rescan_flags) {}
+// ---- clap.params: new values go to the host's controls through the UI ---------
+void CLAP_ABI paramsRescan(const clap_host* host, clap_param_rescan_flags flags) {
+    if (flags & (CLAP_PARAM_RESCAN_VALUES | CLAP_PARAM_RESCAN_ALL))
+        owner(host).requestValueRescan();
+}
 void CLAP_ABI paramsClear(const clap_host*, clap_id, clap_param_clear_flags) {}
 void CLAP_ABI paramsRequestFlush(const clap_host* host) {
     owner(host).requestFlush();

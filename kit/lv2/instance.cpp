@@ -137,7 +137,7 @@ bool Instance::init() {
 
     ports_.assign(layout_.count(), nullptr);
     lastPortValues_.assign(layout_.params, std::numeric_limits<float>::quiet_NaN());
-    pluginValues_.resize(layout_.params);
+    pluginValues_ = std::make_unique<std::atomic<double>[]>(layout_.params);
     readPluginValues();
     events_.resize(layout_.params);
     edits_.resize(layout_.params);
@@ -198,9 +198,15 @@ bool Instance::clampedValue(uint32_t param, float port, double* value) const {
     return true;
 }
 
+double Instance::readPluginValue(uint32_t param) {
+    double value = 0.0;
+    if (!params_->get_value(plugin_, infos_[param].id, &value)) value = 0.0;
+    pluginValues_[param].store(value, std::memory_order_relaxed);
+    return value;
+}
+
 void Instance::readPluginValues() {
-    for (uint32_t p = 0; p < layout_.params; ++p)
-        if (!params_->get_value(plugin_, infos_[p].id, &pluginValues_[p])) pluginValues_[p] = 0.0;
+    for (uint32_t p = 0; p < layout_.params; ++p) readPluginValue(p);
 }
 
 // Each control that moved since it was last read, and does not hold the
@@ -216,8 +222,8 @@ void Instance::collectControls() {
         if (v == lastPortValues_[p] || !clampedValue(p, v, &value)) continue;
         lastPortValues_[p] = v;
         // A port holds the plug-in's value only to float precision.
-        if (float(pluginValues_[p]) == v) continue;
-        pluginValues_[p] = value;
+        if (float(pluginValues_[p].load(std::memory_order_relaxed)) == v) continue;
+        pluginValues_[p].store(value, std::memory_order_relaxed);
         events_[eventCount_++] = paramEvent(infos_[p], value);
     }
 }
@@ -293,7 +299,7 @@ bool CLAP_ABI Instance::pushEvent(const clap_output_events* list, const clap_eve
     for (uint32_t p = 0; p < self.layout_.params; ++p) {
         if (self.infos_[p].id != id) continue;
         if (gesture == Gesture::None) {
-            self.pluginValues_[p] = value;
+            self.pluginValues_[p].store(value, std::memory_order_relaxed);
             self.edits_.value(p, value);
         } else {
             self.edits_.gesture(p, gesture);
@@ -310,8 +316,10 @@ void Instance::hostValue(uint32_t port, float value) {
     if (!layout_.isControl(port) || active_.load(std::memory_order_acquire)) return;
     const uint32_t p = port - layout_.firstControl();
     double clamped = 0.0;
-    if (!clampedValue(p, value, &clamped) || float(pluginValues_[p]) == value) return;
-    pluginValues_[p] = clamped;
+    if (!clampedValue(p, value, &clamped) ||
+        float(pluginValues_[p].load(std::memory_order_relaxed)) == value)
+        return;
+    pluginValues_[p].store(clamped, std::memory_order_relaxed);
     clap_event_param_value e = paramEvent(infos_[p], clamped);
     const clap_input_events one = {&e.header, oneSize, oneEvent};
     flushOnMainThread(&one);

@@ -57,13 +57,18 @@ class Instance {
     const clap_plugin* plugin() const { return plugin_; }
     const clap_plugin_gui* gui() const { return gui_; }
     const PortLayout& layout() const { return layout_; }
+    float pluginValue(uint32_t param) const {
+        return float(pluginValues_[param].load(std::memory_order_relaxed));
+    }
     void attachUi(Ui* ui) { ui_ = ui; }
     void detachUi(Ui* ui);
     // A control port's value from the host: reaches the plug-in at once while
     // it is inactive (run passes it on otherwise).
     void hostValue(uint32_t port, float value);
     // Hands the plug-in's waiting edits to `send` as (port, value, gesture);
-    // while inactive, first flushes the plug-in when it asked for it.
+    // while inactive, first flushes the plug-in when it asked for it. After
+    // the plug-in asked for a value rescan (it changed values without
+    // events: undo, a preset), every value goes to `send`.
     template <class Send>
     void deliverEdits(Send&& send);
     void fireTimers();
@@ -71,6 +76,7 @@ class Instance {
     // ---- requests from the plug-in (through the HostRecord) -------------------
     void requestFlush() { flushRequested_.store(true, std::memory_order_release); }
     void requestCallback() { callbackRequested_.store(true, std::memory_order_release); }
+    void requestValueRescan() { rescanRequested_.store(true, std::memory_order_release); }
     bool requestResize(uint32_t width, uint32_t height);
     bool addTimer(clap_id* id);
     bool removeTimer(clap_id id);
@@ -79,7 +85,8 @@ class Instance {
     Instance(const clap_plugin_factory* factory, const clap_plugin_descriptor* descriptor,
              double sampleRate, const LV2_URID_Map* map, uint32_t maxFrames);
     bool init();
-    // Main thread, while not running.
+    // Main thread.
+    double readPluginValue(uint32_t param);
     void readPluginValues();
     void collectControls();
     bool clampedValue(uint32_t param, float port, double* value) const;
@@ -107,9 +114,9 @@ class Instance {
     std::vector<clap_param_info> infos_;
     std::vector<float*> ports_;
     std::vector<float> lastPortValues_;  // the controls as activate or run last read them
-    // The plug-in's values as the adapter last knew them: read while it does
-    // not run, then followed through the events going in and out.
-    std::vector<double> pluginValues_;
+    // The plug-in's values as the adapter last knew them: read on the main
+    // thread, followed through the events going in and out on either.
+    std::unique_ptr<std::atomic<double>[]> pluginValues_;
     std::vector<clap_event_param_value> events_;
     uint32_t eventCount_ = 0;
     clap_input_events inEvents_;
@@ -124,6 +131,7 @@ class Instance {
     EditSlots edits_;
     std::atomic<bool> flushRequested_{false};
     std::atomic<bool> callbackRequested_{false};
+    std::atomic<bool> rescanRequested_{false};
     std::vector<clap_id> timers_;
     clap_id nextTimer_ = 0;
     Ui* ui_ = nullptr;
@@ -140,6 +148,9 @@ void Instance::deliverEdits(Send&& send) {
     edits_.drain([&](uint32_t param, double value, Gesture gesture) {
         send(layout_.firstControl() + param, float(value), gesture);
     });
+    if (rescanRequested_.exchange(false, std::memory_order_acq_rel))
+        for (uint32_t p = 0; p < layout_.params; ++p)
+            send(layout_.firstControl() + p, float(readPluginValue(p)), Gesture::None);
 }
 
 }  // namespace kit::lv2

@@ -41,6 +41,12 @@ Ui* Ui::create(Instance& instance, uintptr_t parent, const Host& host, LV2UI_Wid
     return ui;
 }
 
+Ui::Ui(Instance& instance, const Host& host)
+    : instance_(&instance), host_(host), hostValues_(instance.layout().count()) {
+    for (uint32_t p = 0; p < instance.layout().params; ++p)
+        hostValues_[instance.layout().firstControl() + p] = instance.pluginValue(p);
+}
+
 Ui::~Ui() {
     closeGui();
     if (instance_) instance_->detachUi(this);
@@ -59,17 +65,23 @@ void Ui::pluginGone() {
 }
 
 void Ui::portEvent(uint32_t port, uint32_t size, uint32_t format, const void* buffer) {
-    if (!instance_ || format != 0 || size != sizeof(float) || !buffer) return;
-    instance_->hostValue(port, *static_cast<const float*>(buffer));
+    if (!instance_ || format != 0 || size != sizeof(float) || !buffer || port >= hostValues_.size())
+        return;
+    hostValues_[port] = *static_cast<const float*>(buffer);
+    instance_->hostValue(port, hostValues_[port]);
 }
 
 int Ui::idle() {
     if (!instance_) return 1;
+    // Only what the host's controls do not hold yet goes to the host.
     instance_->deliverEdits([this](uint32_t port, float value, Gesture gesture) {
-        if (gesture == Gesture::None)
+        if (gesture == Gesture::None) {
+            if (hostValues_[port] == value) return;
+            hostValues_[port] = value;
             host_.write(host_.controller, port, sizeof value, 0, &value);
-        else if (host_.touch)
+        } else if (host_.touch) {
             host_.touch->touch(host_.touch->handle, port, gesture == Gesture::Begin);
+        }
     });
     instance_->fireTimers();
     return guiCreated_ ? 0 : 1;
@@ -79,8 +91,10 @@ int Ui::resize(int width, int height) {
     if (!guiCreated_ || width <= 0 || height <= 0) return 1;
     const clap_plugin* plugin = instance_->plugin();
     const clap_plugin_gui* gui = instance_->gui();
+    // A size the editor cannot take is refused whole.
     uint32_t w = uint32_t(width), h = uint32_t(height);
-    if (!gui->adjust_size(plugin, &w, &h)) return 1;
+    if (!gui->adjust_size(plugin, &w, &h) || w != uint32_t(width) || h != uint32_t(height))
+        return 1;
     return gui->set_size(plugin, w, h) ? 0 : 1;
 }
 

@@ -9,6 +9,7 @@
 #include <lv2/ui/ui.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace kit::lv2 {
 
@@ -40,11 +41,12 @@ class Ui {
     void pluginGone();
 
   private:
-    Ui(Instance& instance, const Host& host) : instance_(&instance), host_(host) {}
+    Ui(Instance& instance, const Host& host);
     void closeGui();
 
     Instance* instance_;
     Host host_;
+    std::vector<float> hostValues_;  // the host's controls, as far as the UI knows them
     bool guiCreated_ = false;
 };
 

@@ -57,6 +57,7 @@ class Plugin {
 
     bool ok() const { return instance_ != nullptr; }
     LilvInstance* instance() const { return instance_; }
+    const LilvNode* uri() const { return lilv_plugin_get_uri(plugin_); }
     uint32_t index(const char* symbol) const;
     float& control(const char* symbol) { return values_[index(symbol)]; }
     float& port(uint32_t index) { return values_[index]; }
