@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <thread>
 
 namespace lv2test {
@@ -46,6 +47,13 @@ class Lv2Editor : public ::testing::Test {
         XCloseDisplay(display);
     }
 
+    // The editor in our window. The GL driver it loads stays mapped, so the
+    // leak checker can name (and let pass) the driver's own leftovers.
+    std::unique_ptr<UiHost> openUi() {
+        auto ui = std::make_unique<UiHost>(plugin, binary, uiUri.c_str(), parent);
+        uitest::pinGlDriver();
+        return ui;
+    }
     // What a host does between audio blocks and UI idle calls.
     void pump(UiHost& ui, int rounds) {
         for (int i = 0; i < rounds; ++i) {
@@ -94,9 +102,9 @@ class Lv2Editor : public ::testing::Test {
 };
 
 TEST_F(Lv2Editor, EmbedsAndEveryChangeItMakesReachesTheHost) {
-    UiHost ui(plugin, binary, uiUri.c_str(), parent);
+    const auto editor = openUi();
+    UiHost& ui = *editor;
     ASSERT_TRUE(ui.ok());
-    uitest::pinGlDriver();
     // The widget is the editor's own window inside the parent, at its size.
     ::Window root = 0, up = 0;
     ::Window* children = nullptr;
@@ -136,7 +144,8 @@ TEST_F(Lv2Editor, EmbedsAndEveryChangeItMakesReachesTheHost) {
 }
 
 TEST_F(Lv2Editor, HostPortEventsReachAStoppedPluginAndTheHostResizesIt) {
-    UiHost ui(plugin, binary, uiUri.c_str(), parent);
+    const auto editor = openUi();
+    UiHost& ui = *editor;
     ASSERT_TRUE(ui.ok());
     pump(ui, 3);
     plugin.deactivate();
