@@ -14,7 +14,7 @@ DORV_PACKAGES=(
     nodejs npm
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix googletest wine wine64
     ardour
-    lv2-dev liblilv-dev lilv-utils sordi jalv jackd2 libxtst-dev
+    lv2-dev liblilv-dev lilv-utils sordi jalv jackd2 libxtst-dev imagemagick
 )
 
 dorv_missing_packages() {
