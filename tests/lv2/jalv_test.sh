@@ -11,7 +11,7 @@ bundle=$1
 viewer=$2
 shot=$3
 [ -n "${DISPLAY:-}" ] || { echo "SKIP: no X display"; exit 77; }
-for tool in jalv.gtk3 jackd import compare convert xwininfo; do
+for tool in jalv.gtk3 jackd jack_wait import compare convert xwininfo; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 fail() {
@@ -34,20 +34,22 @@ export HOME="$work" XDG_CONFIG_HOME="$work/.config" JACK_NO_AUDIO_RESERVATION=1
 export JACK_DEFAULT_SERVER="dorv-lv2-test-$$"
 jackd --no-realtime -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
 jackd_pid=$!
+jack_wait --wait --timeout 20 >/dev/null 2>&1 || { cat "$work/jackd.log"; fail "the JACK server did not start"; }
 LV2_PATH="$work/lv2:/usr/lib/lv2" jalv.gtk3 https://tolvo.audio/dorv >"$work/jalv.log" 2>&1 &
 jalv_pid=$!
 
-# The editor's own window (class KitEditor) appears inside jalv's.
-editor=""
+# jalv's window, and the editor's own window (class KitEditor) inside it.
+toplevel="" editor=""
 for _ in $(seq 100); do
-    editor=$(xwininfo -root -tree 2>/dev/null | awk '/"KitEditor"/ {print $1; exit}')
+    toplevel=$(xwininfo -root -tree 2>/dev/null |
+        awk '/\("jalv.gtk3" "Jalv.gtk3"\)/ && /"Dorv"/ {print $1; exit}')
+    [ -n "$toplevel" ] &&
+        editor=$(xwininfo -id "$toplevel" -tree 2>/dev/null | awk '/"KitEditor"/ {print $1; exit}')
     [ -n "$editor" ] && break
     kill -0 "$jalv_pid" 2>/dev/null || fail "jalv ended"
     sleep 0.1
 done
 [ -n "$editor" ] || fail "no editor window in jalv's"
-toplevel=$(xwininfo -root -tree | awk '/\("jalv.gtk3" "Jalv.gtk3"\)/ && /"Dorv"/ {print $1; exit}')
-[ -n "$toplevel" ] || fail "no jalv window named Dorv"
 sleep 1  # a few frames
 absolute() {  # absolute WINDOW: "X Y WIDTH HEIGHT"
     xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
