@@ -1,6 +1,7 @@
 // The instance's life cycle, its ports and the run call.
 #include "kit/lv2/instance.h"
 
+#include "kit/lv2/features.h"
 #include "kit/lv2/ui.h"
 
 #include <clap/events.h>
@@ -20,12 +21,6 @@ namespace {
 
 // Frames per process call when the host names no maximum block length.
 constexpr uint32_t kDefaultMaxFrames = 4096;
-
-const void* feature(const LV2_Feature* const* features, const char* uri) {
-    for (const LV2_Feature* const* f = features; f && *f; ++f)
-        if ((*f)->URI && std::strcmp((*f)->URI, uri) == 0) return (*f)->data;
-    return nullptr;
-}
 
 // The host's maximum block length, when its options name one.
 uint32_t maxBlockLength(const LV2_Feature* const* features, const LV2_URID_Map* map) {

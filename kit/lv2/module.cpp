@@ -3,6 +3,7 @@
 // local to it) and the CLAP plug-in objects its factory makes. The entry is
 // initialised at the first descriptor request and deinitialised when the
 // module is unloaded.
+#include "kit/lv2/features.h"
 #include "kit/lv2/instance.h"
 #include "kit/lv2/port_layout.h"
 #include "kit/lv2/ui.h"
@@ -28,12 +29,6 @@ std::string modulePath() {
     if (dladdr(reinterpret_cast<void*>(&modulePath), &info) && info.dli_fname)
         return info.dli_fname;
     return "";
-}
-
-const void* feature(const LV2_Feature* const* features, const char* uri) {
-    for (const LV2_Feature* const* f = features; f && *f; ++f)
-        if ((*f)->URI && std::strcmp((*f)->URI, uri) == 0) return (*f)->data;
-    return nullptr;
 }
 
 // ---- the plug-in ---------------------------------------------------------------
@@ -85,7 +80,6 @@ class Module {
     const LV2UI_Descriptor* editor(uint32_t index) const {
         return index < editors_.size() ? &editors_[index] : nullptr;
     }
-    const clap_plugin_factory* factory() const { return factory_; }
     const clap_plugin_descriptor* descriptorFor(const char* uri) const {
         for (size_t i = 0; i < plugins_.size(); ++i)
             if (uri && std::strcmp(uri, plugins_[i].URI) == 0) return clapDescriptors_[i];
@@ -102,12 +96,22 @@ class Module {
         if (!ready_) return;
         factory_ =
             static_cast<const clap_plugin_factory*>(clap_entry.get_factory(CLAP_PLUGIN_FACTORY_ID));
+        try {
+            describe();
+        } catch (...) {  // out of memory: no plug-in
+            plugins_.clear();
+            editors_.clear();
+        }
+    }
+
+    // Plug-ins without a url (which is their URI) are left out.
+    void describe() {
         const uint32_t count = factory_ ? factory_->get_plugin_count(factory_) : 0;
         for (uint32_t i = 0; i < count; ++i) {
             const clap_plugin_descriptor* d = factory_->get_plugin_descriptor(factory_, i);
             if (d && d->url && d->url[0]) clapDescriptors_.push_back(d);
         }
-        uiUris_.reserve(clapDescriptors_.size());
+        uiUris_.reserve(clapDescriptors_.size());  // their texts stay where they are
         for (const clap_plugin_descriptor* d : clapDescriptors_) {
             uiUris_.push_back(std::string(d->url) + kUiSuffix);
             plugins_.push_back(

@@ -67,15 +67,23 @@ class Lv2Editor : public ::testing::Test {
         for (int i = 0; i < 120 && ui.writes.empty(); ++i) pump(ui, 1);
         return !ui.writes.empty();
     }
-    void click(uintptr_t widget, int x, int y) {
+    // The pointer, through the X server.
+    void moveTo(uintptr_t widget, int x, int y) {
         int rootX = 0, rootY = 0;
         ::Window child = 0;
         XTranslateCoordinates(display, ::Window(widget), DefaultRootWindow(display), x, y, &rootX,
                               &rootY, &child);
         XTestFakeMotionEvent(display, -1, rootX, rootY, 0);
-        XTestFakeButtonEvent(display, 1, True, 0);
-        XTestFakeButtonEvent(display, 1, False, 0);
         XFlush(display);
+    }
+    void button(bool down) {
+        XTestFakeButtonEvent(display, 1, down, 0);
+        XFlush(display);
+    }
+    void click(uintptr_t widget, int x, int y) {
+        moveTo(widget, x, y);
+        button(true);
+        button(false);
     }
     // The last value the UI wrote to each port.
     static std::map<uint32_t, float> lastWrites(const UiHost& ui) {
@@ -141,6 +149,28 @@ TEST_F(Lv2Editor, EmbedsAndEveryChangeItMakesReachesTheHost) {
     EXPECT_EQ(undone.at(4), 50.0f);
     EXPECT_EQ(undone.at(5), 1000.0f);
     EXPECT_EQ(undone, pluginValues(undone));
+
+    // A drag on the Amount knob: the host sees the gesture around the values.
+    ui.writes.clear();
+    moveTo(ui.widget(), 161, 507);
+    pump(ui, 2);
+    button(true);
+    pump(ui, 2);
+    for (int y = 500; y >= 460; y -= 10) {
+        moveTo(ui.widget(), 161, y);
+        pump(ui, 2);
+    }
+    button(false);
+    pump(ui, 5);
+    ASSERT_EQ(ui.touches.size(), 2u);
+    EXPECT_EQ(ui.touches[0].port, kFirstControl);
+    EXPECT_TRUE(ui.touches[0].grabbed);
+    EXPECT_EQ(ui.touches[1].port, kFirstControl);
+    EXPECT_FALSE(ui.touches[1].grabbed);
+    const auto dragged = lastWrites(ui);
+    ASSERT_EQ(dragged.size(), 1u);
+    EXPECT_GT(dragged.at(kFirstControl), 50.0f);
+    EXPECT_EQ(dragged, pluginValues(dragged));
 }
 
 TEST_F(Lv2Editor, HostPortEventsReachAStoppedPluginAndTheHostResizesIt) {
