@@ -53,7 +53,7 @@ bool CLAP_ABI timerUnregister(const clap_host* host, clap_id id) {
 }
 const clap_host_timer_support kTimerSupport = {timerRegister, timerUnregister};
 
-// ---- clap.latency: the latency port reads the plug-in's latency every run ---
+// ---- clap.latency: the latency port shows what activate read -----------------
 void CLAP_ABI latencyChanged(const clap_host*) {}
 const clap_host_latency kLatency = {latencyChanged};
 

@@ -172,6 +172,8 @@ void Instance::activate() {
     flushOnMainThread(&inEvents_);
     eventCount_ = 0;
     if (!plugin_->activate(plugin_, sampleRate_, 1, maxFrames_)) return;
+    // CLAP tells the latency on the main thread: run writes what it was.
+    latencyFrames_ = latency_ ? float(latency_->get(plugin_)) : 0.0f;
     started_ = false;
     steadyTime_ = 0;
     active_.store(true, std::memory_order_release);
@@ -224,8 +226,7 @@ void Instance::collectControls() {
 }
 
 void Instance::run(uint32_t frames) {
-    if (float* latency = ports_[layout_.latency()])
-        *latency = latency_ ? float(latency_->get(plugin_)) : 0.0f;
+    if (float* latency = ports_[layout_.latency()]) *latency = latencyFrames_;
 
     collectControls();
     bool connected = active_.load(std::memory_order_acquire);

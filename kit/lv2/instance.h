@@ -126,6 +126,7 @@ class Instance {
     std::vector<float*> channels_;            // input channels, then output channels
 
     std::atomic<bool> active_{false};
+    float latencyFrames_ = 0.0f;
     bool started_ = false;
     int64_t steadyTime_ = 0;
     EditSlots edits_;
