@@ -8,7 +8,7 @@
 set -euo pipefail
 
 bundle=$1
-spec=/usr/lib/lv2
+lv2_data=/usr/lib/lv2
 for tool in sord_validate lv2info nm; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
@@ -16,24 +16,24 @@ fail() {
     echo "FAIL: $*"
     exit 1
 }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 
 exports=$(nm -D --defined-only "$bundle/dorv.so" | awk '{print $3}' | sort | tr '\n' ' ')
 [ "$exports" = "lv2_descriptor lv2ui_descriptor " ] || fail "dorv.so exports: $exports"
 
-# The specification's own bundles: every one without a plug-in binary.
+# The LV2 specification's own bundles: every one without a plug-in binary.
 schemas=()
-for dir in "$spec"/*.lv2; do
+for dir in "$lv2_data"/*.lv2; do
     compgen -G "$dir/*.so" >/dev/null || schemas+=("$dir"/*.ttl)
 done
-sord_validate "${schemas[@]}" "$bundle"/*.ttl >"${TMPDIR:-/tmp}/sord_validate.$$" 2>&1 ||
-    { cat "${TMPDIR:-/tmp}/sord_validate.$$"; rm -f "${TMPDIR:-/tmp}/sord_validate.$$"; fail "sord_validate"; }
-rm -f "${TMPDIR:-/tmp}/sord_validate.$$"
+sord_validate "${schemas[@]}" "$bundle"/*.ttl >"$work/sord_validate.log" 2>&1 ||
+    { cat "$work/sord_validate.log"; fail "sord_validate"; }
 
-# lv2info reads the bundle from a folder of its own next to the specification.
-search=$(mktemp -d)
-trap 'rm -rf "$search"' EXIT
-ln -s "$(cd "$bundle" && pwd)" "$search/dorv.lv2"
-info=$(LV2_PATH="$search:$spec" lv2info https://tolvo.audio/dorv 2>&1)
+# lv2info reads the bundle from a folder of its own, next to the LV2 specification.
+mkdir "$work/lv2"
+ln -s "$(cd "$bundle" && pwd)" "$work/lv2/dorv.lv2"
+info=$(LV2_PATH="$work/lv2:$lv2_data" lv2info https://tolvo.audio/dorv 2>&1)
 # Checks on the output as one line, so a pattern may span lines.
 flat=$(tr '\n\t' '  ' <<<"$info")
 expect() {
