@@ -130,12 +130,11 @@ std::optional<std::string> Plugin::saveText() {
     return list[0].value.substr(0, list[0].value.size() - 1);
 }
 
-bool Plugin::restoreText(const std::string& text) {
+bool Plugin::restoreText(const std::string& text, const char* type, const char* key) {
     const LV2_State_Interface* state = stateInterface(instance_);
-    const char* uri = lilv_node_as_uri(lilv_plugin_get_uri(plugin_));
-    std::vector<Property> list = {{world_.id(std::string(uri) + "#state"),
-                                   world_.id(LV2_ATOM__String),
-                                   std::string(text.c_str(), text.size() + 1)}};
+    const std::string uri = lilv_node_as_uri(lilv_plugin_get_uri(plugin_));
+    std::vector<Property> list = {
+        {world_.id(uri + key), world_.id(type), std::string(text.c_str(), text.size() + 1)}};
     return state && state->restore(lilv_instance_get_handle(instance_), retrieve, &list, 0,
                                    features_.data()) == LV2_STATE_SUCCESS;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <lilv/lilv.h>
+#include <lv2/atom/atom.h>
 #include <lv2/options/options.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
@@ -69,7 +70,9 @@ class Plugin {
 
     // Through the plug-in's own state interface: its one property.
     std::optional<std::string> saveText();
-    bool restoreText(const std::string& text);
+    // The text as the property `key` (after the plug-in's URI) of `type`.
+    bool restoreText(const std::string& text, const char* type = LV2_ATOM__String,
+                     const char* key = "#state");
     // As a host project keeps it: a lilv state written to Turtle.
     std::string saveProject();
     bool restoreProject(const std::string& turtle);

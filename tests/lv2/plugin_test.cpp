@@ -217,9 +217,22 @@ TEST(Lv2State, RoundTripsTheStateTextBitForBitThroughAHostProject) {
     b.deactivate();
     EXPECT_EQ(b.saveText(), expected);
 
-    // A text that is no state changes nothing.
-    EXPECT_FALSE(b.restoreText("not a state\namount=3\n"));
-    EXPECT_EQ(b.saveText(), expected);
+    // A property that is no state changes nothing.
+    struct Bad {
+        const char* text;
+        const char* type;
+        const char* key;
+    };
+    const Bad bad[] = {
+        {"not a state\namount=3\n", LV2_ATOM__String, "#state"},
+        {"kit-state 1\namount=3\n", LV2_ATOM__Path, "#state"},
+        {"kit-state 1\namount=3\n", LV2_ATOM__String, "#other"},
+        {"", LV2_ATOM__String, "#state"},
+    };
+    for (const Bad& b2 : bad) {
+        EXPECT_FALSE(b.restoreText(b2.text, b2.type, b2.key)) << b2.text << " " << b2.key;
+        EXPECT_EQ(b.saveText(), expected);
+    }
 }
 
 TEST(Lv2Plugin, InstancesComeAndGoCleanly) {
