@@ -49,7 +49,7 @@ std::string number(double v) {
     return s;
 }
 
-// LV2's plug-in classes for CLAP's features, most specific first.
+// The LV2 class of the first CLAP feature in this table the plug-in has.
 std::string pluginClasses(const PluginModel& m) {
     struct Class {
         const char* feature;
