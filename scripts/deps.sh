@@ -10,6 +10,7 @@ DORV_BUILD_PACKAGES=(
     libgl-dev libx11-dev libxext-dev libxrandr-dev libxcursor-dev
     libsndfile1-dev
     nodejs npm
+    lv2-dev
 )
 
 # What only the tests, benchmarks, packages and pictures need: ./scripts/test.sh
@@ -21,6 +22,7 @@ DORV_TEST_PACKAGES=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix googletest wine wine64
     ardour
     file lintian
+    liblilv-dev lilv-utils sordi jalv jackd2 imagemagick
 )
 
 # dorv_packages build|test: the packages a script needs (test: both lists).
