@@ -104,7 +104,9 @@ void Knob::press(Point pos, bool) {
 }
 
 // Each step starts from the stored value, so travel past an end is not kept.
+// Only a press turns: after a double click's reset the held button does not.
 void Knob::drag(Point pos, bool fine) {
+    if (!gestureOpen_) return;
     const double step = (lastPointer.y - pos.y) / (fine ? kFineDragTravel : kDragTravel);
     lastPointer = pos;
     plugin.setFromEditor(info->id, fromNormalised(*info, position() + step));

@@ -48,7 +48,7 @@ class LiveEditor {
 
     // Lets the editor read what the user sent and act on it, serving the
     // plug-in's requests between ticks; fails the test on a new breach.
-    void settle(int ticks = 3);
+    void settle(int ticks = 2);
 
     double value(clap_id id) const;
     // The plug-in's text for its current value of `id`.

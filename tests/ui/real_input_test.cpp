@@ -198,6 +198,28 @@ TEST(RealInput, ADoubleClickOnADialResetsItsKnob) {
     }
 }
 
+// A double click resets the knob; the button held down after it turns nothing.
+TEST(RealInput, APointerHeldAfterADoubleClickOnADialLeavesTheDefault) {
+    LiveEditor editor;
+    ASSERT_TRUE(editor.ok());
+    editor.user.drag(kAmountKnob.x, kAmountKnob.y, kAmountKnob.x, kAmountKnob.y - 40);
+    ASSERT_NE(editor.value(kAmount), 50.0);
+    click(editor, kGap);
+    editor.user.move(kAmountKnob.x, kAmountKnob.y);
+    editor.user.press();
+    editor.user.release();
+    editor.user.press();
+    editor.settle();
+    EXPECT_EQ(editor.value(kAmount), 50.0);
+    for (int y = kAmountKnob.y - 10; y >= kAmountKnob.y - 40; y -= 10) {
+        editor.user.move(kAmountKnob.x, y);
+        editor.settle();
+    }
+    editor.user.release();
+    editor.settle();
+    EXPECT_EQ(editor.value(kAmount), 50.0);
+}
+
 // A full turn is 220 pixels, or 1400 with Shift or Ctrl held; the wheel steps
 // 2 % a notch, or 0.4 % with the modifier. A drag is one undo step, a notch
 // one each.
@@ -224,6 +246,7 @@ TEST(RealInput, DragsAndWheelNotchesTurnAKnobCoarseOrFine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(editor.value(kAmount), 50.0);
+        click(editor, kGap);  // no double click with the last case's press
         c.gesture(editor.user);
         EXPECT_NEAR(editor.value(kAmount), c.amount, 1e-9);
         for (int i = 0; i < c.undoSteps; ++i) {

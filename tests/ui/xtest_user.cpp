@@ -4,6 +4,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <chrono>
+#include <thread>
 #include <utility>
 
 namespace uitest {
@@ -19,23 +21,45 @@ XTestUser::XTestUser(Display* display, std::function<void()> settle)
     available_ = display_ && XTestQueryExtension(display_, &event, &error, &major, &minor);
 }
 
-void XTestUser::sync() {
+// The server queues XTEST input and handles it in its own time: wait until
+// its state shows the input handled (and so delivered to the windows).
+void XTestUser::waitUntil(const std::function<bool()>& handled) {
     XSync(display_, False);
+    for (int i = 0; i < 500 && !handled(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+XTestUser::Pointer XTestUser::pointer() const {
+    ::Window root = 0, child = 0;
+    Pointer p;
+    int x = 0, y = 0;
+    XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &p.x, &p.y, &x, &y,
+                  &p.mask);
+    return p;
+}
+
+bool XTestUser::keyDown(unsigned keycode) const {
+    char keys[32] = {};
+    XQueryKeymap(display_, keys);
+    return (keys[keycode / 8] >> (keycode % 8)) & 1;
 }
 
 void XTestUser::move(int x, int y) {
     XTestFakeMotionEvent(display_, DefaultScreen(display_), originX_ + x, originY_ + y, 0);
-    sync();
+    waitUntil([&] {
+        const Pointer p = pointer();
+        return p.x == originX_ + x && p.y == originY_ + y;
+    });
 }
 
 void XTestUser::press(unsigned button) {
     XTestFakeButtonEvent(display_, button, True, 0);
-    sync();
+    waitUntil([&] { return (pointer().mask & (Button1Mask << (button - 1))) != 0; });
 }
 
 void XTestUser::release(unsigned button) {
     XTestFakeButtonEvent(display_, button, False, 0);
-    sync();
+    waitUntil([&] { return (pointer().mask & (Button1Mask << (button - 1))) == 0; });
 }
 
 void XTestUser::click(int x, int y, unsigned button) {
@@ -82,18 +106,17 @@ void XTestUser::wheel(int x, int y, int notches, unsigned modifiers) {
 
 void XTestUser::stroke(unsigned keycode, bool down) {
     XTestFakeKeyEvent(display_, keycode, down ? True : False, 0);
+    waitUntil([&] { return keyDown(keycode) == down; });
 }
 
 void XTestUser::hold(unsigned modifiers) {
     for (const auto& [mask, sym] : kModifierKeys)
         if (modifiers & mask) stroke(XKeysymToKeycode(display_, sym), true);
-    sync();
 }
 
 void XTestUser::letGo(unsigned modifiers) {
     for (const auto& [mask, sym] : kModifierKeys)
         if (modifiers & mask) stroke(XKeysymToKeycode(display_, sym), false);
-    sync();
 }
 
 void XTestUser::key(unsigned long keysym, unsigned modifiers) {

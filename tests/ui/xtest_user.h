@@ -33,7 +33,7 @@ class XTestUser {
     void doubleClick(int x, int y);
     // Presses at (x0, y0), moves in `steps` to (x1, y1), releases; with
     // `modifiers` (ShiftMask, ControlMask) held throughout.
-    void drag(int x0, int y0, int x1, int y1, unsigned modifiers = 0, int steps = 8);
+    void drag(int x0, int y0, int x1, int y1, unsigned modifiers = 0, int steps = 4);
     // Notches of the vertical wheel at (x, y): positive turns it up.
     void wheel(int x, int y, int notches, unsigned modifiers = 0);
     // One key stroke with `modifiers` held.
@@ -46,8 +46,14 @@ class XTestUser {
     void letGo(unsigned modifiers);
 
   private:
+    struct Pointer {
+        int x = 0, y = 0;
+        unsigned mask = 0;
+    };
     void stroke(unsigned keycode, bool down);
-    void sync();
+    void waitUntil(const std::function<bool()>& handled);
+    Pointer pointer() const;
+    bool keyDown(unsigned keycode) const;
 
     Display* display_;
     std::function<void()> settle_;
