@@ -2,8 +2,8 @@
 # The packages of build/ (cpack): the .deb passes lintian without an error,
 # installs system-wide with dpkg, where our own host finds dorv.clap in
 # /usr/lib/clap and the installed dorv-render renders with it, and purges
-# again without a trace; the .tar.gz's install.sh installs into ~/.clap and
-# ~/.vst3 and uninstalls again. Called by test.sh (which installs dpkg-dev,
+# again without a trace; the .tar.gz's install.sh installs into ~/.clap,
+# ~/.vst3 and ~/.lv2 and uninstalls again. Called by test.sh (which installs dpkg-dev,
 # file and lintian); runs on its own as well. Installing needs root or sudo,
 # and stops when a dorv package is installed already.
 set -euo pipefail
@@ -36,7 +36,7 @@ build/dorv-render --plugin build/dorv.clap --preset Laser "$scratch/drums.wav" "
 tar -xzf "$tgz" -C "$scratch"
 unpacked=$scratch/dorv-${version}-linux-x86_64
 HOME=$scratch/home "$unpacked/install.sh" >/dev/null
-for f in .clap/dorv.clap .vst3/dorv.vst3/Contents/x86_64-linux/dorv.so; do
+for f in .clap/dorv.clap .vst3/dorv.vst3/Contents/x86_64-linux/dorv.so .lv2/dorv.lv2/dorv.so; do
     [ -f "$scratch/home/$f" ] || { echo "install.sh did not install ~/$f"; exit 1; }
 done
 loaded=$(env -u CLAP_PATH HOME="$scratch/home" build/dorv-render --verbose --preset Laser \

@@ -8,7 +8,7 @@ set(CPACK_PACKAGE_NAME dorv)
 set(CPACK_PACKAGE_VENDOR Tolvo)
 set(CPACK_PACKAGE_CONTACT "Tolvo <dorv@tolvo.audio>")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "stereo audio effect that smears hits into zaps (CLAP, VST3)")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "stereo audio effect that smears hits into zaps (CLAP, VST3, LV2)")
 set(CPACK_PACKAGE_DIRECTORY "${CMAKE_BINARY_DIR}")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/strip.cmake")
@@ -86,8 +86,8 @@ more than others, so a drum hit comes out as a falling or rising sweep. A hit
 detector can limit the effect to the moments after each hit, and Mix and
 Delta blend the changed sound with the dry one or isolate the change.
 
-This package holds the CLAP plug-in, the VST3 bundle, dorv-render (renders
-sound files through the plug-in) and dorv-view (opens its editor).")
+This package holds the CLAP plug-in, the VST3 and LV2 bundles, dorv-render
+(renders sound files through the plug-in) and dorv-view (opens its editor).")
 
     # dorv_package_plugin(FORMAT FILE|BUNDLE PATH): a plug-in file or bundle
     # folder, into /usr/lib/FORMAT in the .deb and the archive's top.
@@ -123,6 +123,9 @@ endif()
 # What the packages hold, one line each.
 dorv_package_plugin(clap FILE "$<TARGET_FILE:dorv>")
 dorv_package_plugin(vst3 BUNDLE "${CMAKE_BINARY_DIR}/dorv.vst3")
+if(TARGET dorv_lv2)
+    dorv_package_plugin(lv2 BUNDLE "${CMAKE_BINARY_DIR}/dorv.lv2")
+endif()
 dorv_package_tool(dorv-render)
 dorv_package_tool(dorv-view)
 
