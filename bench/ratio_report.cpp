@@ -1,9 +1,14 @@
 #include "bench/ratio_report.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <ostream>
 
 namespace bench {
+
+// In colour on a terminal only, as the library's own report.
+RatioReporter::RatioReporter() : ConsoleReporter(isatty(1) ? OO_Color : OO_None) {}
 
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     ConsoleReporter::ReportRuns(runs);

@@ -13,6 +13,7 @@ namespace bench {
 
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
+    RatioReporter();
     void ReportRuns(const std::vector<Run>& runs) override;
     // Prints nothing when the runs held no 64-section scalar model.
     void printTable(std::ostream& out) const;
