@@ -194,6 +194,45 @@ inline Pair wetPair(const double* wet, uint32_t k) {
     return y;
 }
 
+// Four samples of one channel.
+using Quad = float __attribute__((vector_size(16)));
+
+inline Quad quadAt(const float* p) {
+    Quad q;
+    std::memcpy(&q, p, sizeof q);
+    return q;
+}
+
+// (left + right) / 2 for `count` samples, four at a time.
+void mono(const float* l, const float* r, uint32_t count, float* out) {
+    uint32_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const Quad m = (quadAt(l + k) + quadAt(r + k)) * 0.5f;
+        std::memcpy(out + k, &m, sizeof m);
+    }
+    for (; k < count; ++k) out[k] = (l[k] + r[k]) * 0.5f;
+}
+
+// Both channels interleaved as doubles (left, right), the chain's input.
+void interleave(const float* l, const float* r, uint32_t count, double* io) {
+    uint32_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const Quad a = quadAt(l + k);
+        const Quad b = quadAt(r + k);
+        const Pair p[4] = {
+            __builtin_convertvector(__builtin_shufflevector(a, b, 0, 4), Pair),
+            __builtin_convertvector(__builtin_shufflevector(a, b, 1, 5), Pair),
+            __builtin_convertvector(__builtin_shufflevector(a, b, 2, 6), Pair),
+            __builtin_convertvector(__builtin_shufflevector(a, b, 3, 7), Pair),
+        };
+        std::memcpy(io + 2 * k, p, sizeof p);
+    }
+    for (; k < count; ++k) {
+        io[2 * k] = l[k];
+        io[2 * k + 1] = r[k];
+    }
+}
+
 }  // namespace
 
 void Dorv::blend(const float* xL, const float* xR, const double* wet, uint32_t count,
@@ -293,8 +332,7 @@ void Dorv::processBlock(kit::ProcessBlock& block) {
     for (uint32_t j = 0; j < frames;) {
         const uint32_t at = uint32_t(scopeWritten % kScopeSize);
         const uint32_t stretch = std::min(frames - j, kScopeSize - at);
-        float* ring = scopeRing.data() + at;
-        for (uint32_t k = 0; k < stretch; ++k) ring[k] = (inL[j + k] + inR[j + k]) * 0.5f;
+        mono(inL + j, inR + j, stretch, scopeRing.data() + at);
         j += stretch;
         scopeWritten += stretch;
     }
@@ -329,10 +367,7 @@ void Dorv::processBlock(kit::ProcessBlock& block) {
             detect(inL + start, inR + start, count, setting, weights[c]);
         }
         double* io = chainBuffer_.data();
-        for (uint32_t k = 0; k < spanCount; ++k) {
-            io[2 * k] = inL[span + k];
-            io[2 * k + 1] = inR[span + k];
-        }
+        interleave(inL + span, inR + span, spanCount, io);
         runChain(io, spanCount);
         for (uint32_t c = 0; c * kChunk < spanCount; ++c) {
             const uint32_t start = span + c * kChunk;
