@@ -24,8 +24,8 @@ namespace vrm {
 namespace {
 
 // Registers per group: enough independent work per step to cover a section's
-// feedback loop, few enough to stay mostly in registers; fewer while gliding,
-// when each carries its increments along.
+// feedback loop, few enough to keep each register's first memory and output
+// in registers; fewer while gliding, when each also carries its coefficients.
 constexpr int kMaxRegisters = 7;
 constexpr int kMaxGlideRegisters = 4;
 
@@ -37,8 +37,8 @@ struct Group {
     __m256d a1[V], a2[V], inc[V], s1[V], out[V], c[V];
 };
 
-// What lies off a section's critical loop (its second memory, and the gliding
-// coefficients) stays in memory, which leaves the registers to the rest.
+// The second memory lies off a section's critical loop, so it stays in memory
+// (the compiler would otherwise spill what the loop needs most).
 template <int V>
 struct Slow {
     __m256d s2[V];

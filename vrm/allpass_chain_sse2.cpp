@@ -29,8 +29,8 @@ struct Group {
     __m128d a1[G], a2[G], c[G], inc[G], s1[G], out[G];
 };
 
-// The second memory lies off a section's critical loop, so it stays in
-// memory, which leaves the registers to the rest.
+// The second memory lies off a section's critical loop, so it stays in memory
+// (the compiler would otherwise spill what the loop needs most).
 template <int G>
 struct Slow {
     __m128d s2[G];
