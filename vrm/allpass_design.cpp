@@ -65,16 +65,16 @@ void AllpassDesign::designSections(int n, double f, double p, int dir) {
     const double warp = (sign - 3.0 / span) * std::numbers::ln2;
     // In stages over all sections, so that the processor overlaps the
     // sections' long chains of library calls and divisions.
-    std::array<double, kMaxSections> w;
+    std::array<double, kMaxSections> x, w;
     if (std::abs(warp) < 1e-9) {
-        for (int i = 0; i < n; ++i) w[i] = span * i / n;
+        for (int i = 0; i < n; ++i) x[i] = span * i / n;
     } else {
         const double stretch = std::expm1(warp * span);
-        for (int i = 0; i < n; ++i) w[i] = std::log1p(stretch * i / n) / warp;
+        for (int i = 0; i < n; ++i) x[i] = std::log1p(stretch * i / n) / warp;
     }
     for (int i = 0; i < n; ++i) {
         const double fi =
-            std::max(std::min(anchor * std::exp2((w[i] - offset) * sign), limit), 10.0);
+            std::max(std::min(anchor * std::exp2((x[i] - offset) * sign), limit), 10.0);
         w[i] = 2.0 * std::numbers::pi * fi / sampleRate;
     }
     for (int i = 0; i < n; ++i) {
