@@ -21,8 +21,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   private:
     // Seconds per stereo sample by the benchmark's arguments
     // ("engine:2/sections:64/glide:0/hits:0"): the median of the repetitions,
-    // or the single run.
-    std::map<std::string, double> perSample_;
+    // and the (last) single run, for a run without repetitions.
+    std::map<std::string, double> median_, single_;
 };
 
 }  // namespace bench
