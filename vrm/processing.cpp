@@ -203,17 +203,8 @@ inline Quad quadAt(const float* p) {
     return q;
 }
 
-// (left + right) / 2 for `count` samples, four at a time.
-void mono(const float* l, const float* r, uint32_t count, float* out) {
-    uint32_t k = 0;
-    for (; k + 4 <= count; k += 4) {
-        const Quad m = (quadAt(l + k) + quadAt(r + k)) * 0.5f;
-        std::memcpy(out + k, &m, sizeof m);
-    }
-    for (; k < count; ++k) out[k] = (l[k] + r[k]) * 0.5f;
-}
-
-// Both channels interleaved as doubles (left, right), the chain's input.
+// Both channels interleaved as doubles (left, right), the chain's input, four
+// samples at a time.
 void interleave(const float* l, const float* r, uint32_t count, double* io) {
     uint32_t k = 0;
     for (; k + 4 <= count; k += 4) {
@@ -332,7 +323,8 @@ void Dorv::processBlock(kit::ProcessBlock& block) {
     for (uint32_t j = 0; j < frames;) {
         const uint32_t at = uint32_t(scopeWritten % kScopeSize);
         const uint32_t stretch = std::min(frames - j, kScopeSize - at);
-        mono(inL + j, inR + j, stretch, scopeRing.data() + at);
+        float* ring = scopeRing.data() + at;
+        for (uint32_t k = 0; k < stretch; ++k) ring[k] = (inL[j + k] + inR[j + k]) * 0.5f;
         j += stretch;
         scopeWritten += stretch;
     }
