@@ -7,6 +7,7 @@
 //
 //   taskset -c 14 build/bench/dorv_bench --benchmark_filter=sections:64
 //       --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//       --benchmark_enable_random_interleaving=true
 #include "bench/ratio_report.h"
 #include "kit/denormals.h"
 #include "tests/sound/reference_dorv.h"
