@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vrm {
 
@@ -171,12 +172,56 @@ void Dorv::detect(const float* xL, const float* xR, uint32_t count, const BlockS
 
 namespace {
 
-// One channel's output: wet against input (Hits Only), then against the dry
-// signal `d` (Mix, Delta).
-inline float blendSample(double y, float x, float d, float w, float mix, float dry) {
-    if (w != 1.0f) y = (y - x) * w + x;
-    if (mix != 1.0f || dry != 1.0f) y = (y - d) * mix + dry * d;
-    return float(y);
+// Both channels of a sample, side by side as the chain leaves them.
+using Pair = double __attribute__((vector_size(16)));
+
+// One sample's output: wet against the input x (Hits Only), then against the
+// dry signal d (Mix, Delta), each channel as the scalar formula has it (the dry
+// weight applies in single precision).
+inline Pair blendPair(Pair y, float xL, float xR, float dL, float dR, float w, float mix,
+                      float dry) {
+    if (w != 1.0f) {
+        const Pair x = {xL, xR};
+        y = (y - x) * double(w) + x;
+    }
+    if (mix != 1.0f || dry != 1.0f) y = (y - Pair{dL, dR}) * double(mix) + Pair{dry * dL, dry * dR};
+    return y;
+}
+
+inline Pair wetPair(const double* wet, uint32_t k) {
+    Pair y;
+    std::memcpy(&y, wet + 2 * k, sizeof y);
+    return y;
+}
+
+// Four samples of one channel.
+using Quad = float __attribute__((vector_size(16)));
+
+inline Quad quadAt(const float* p) {
+    Quad q;
+    std::memcpy(&q, p, sizeof q);
+    return q;
+}
+
+// Both channels interleaved as doubles (left, right), the chain's input, four
+// samples at a time.
+void interleave(const float* l, const float* r, uint32_t count, double* io) {
+    uint32_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const Quad a = quadAt(l + k);
+        const Quad b = quadAt(r + k);
+        const Pair p[4] = {
+            __builtin_convertvector(__builtin_shufflevector(a, b, 0, 4), Pair),
+            __builtin_convertvector(__builtin_shufflevector(a, b, 1, 5), Pair),
+            __builtin_convertvector(__builtin_shufflevector(a, b, 2, 6), Pair),
+            __builtin_convertvector(__builtin_shufflevector(a, b, 3, 7), Pair),
+        };
+        std::memcpy(io + 2 * k, p, sizeof p);
+    }
+    for (; k < count; ++k) {
+        io[2 * k] = l[k];
+        io[2 * k + 1] = r[k];
+    }
 }
 
 }  // namespace
@@ -198,13 +243,10 @@ void Dorv::blend(const float* xL, const float* xR, const double* wet, uint32_t c
             }
         } else {
             for (uint32_t k = 0; k < count; ++k) {
-                const float w = weights.wet[k];
-                const float mix = weights.mix[k];
-                const float dry = weights.dry[k];
-                const float left = xL[k];
-                const float right = xR[k];
-                outL[k] = blendSample(wet[2 * k], left, left, w, mix, dry);
-                outR[k] = blendSample(wet[2 * k + 1], right, right, w, mix, dry);
+                const Pair y = blendPair(wetPair(wet, k), xL[k], xR[k], xL[k], xR[k],
+                                         weights.wet[k], weights.mix[k], weights.dry[k]);
+                outL[k] = float(y[0]);
+                outR[k] = float(y[1]);
             }
         }
         const uint32_t kept = uint32_t(std::min<uint64_t>(count, length));
@@ -219,14 +261,12 @@ void Dorv::blend(const float* xL, const float* xR, const double* wet, uint32_t c
             // (position + 1) mod length and (length + position - delay) mod length.
             position = position + 1 == length ? 0 : position + 1;
             const uint64_t read = position >= delay ? position - delay : length + position - delay;
-            const float left = xL[k];
-            const float right = xR[k];
-            lineL[position] = left;
-            lineR[position] = right;
-            outL[k] = blendSample(wet[2 * k], left, lineL[read], weights.wet[k], weights.mix[k],
-                                  weights.dry[k]);
-            outR[k] = blendSample(wet[2 * k + 1], right, lineR[read], weights.wet[k],
-                                  weights.mix[k], weights.dry[k]);
+            lineL[position] = xL[k];
+            lineR[position] = xR[k];
+            const Pair y = blendPair(wetPair(wet, k), xL[k], xR[k], lineL[read], lineR[read],
+                                     weights.wet[k], weights.mix[k], weights.dry[k]);
+            outL[k] = float(y[0]);
+            outR[k] = float(y[1]);
         }
     }
     dryWritePosition_ = position;
@@ -324,10 +364,7 @@ void Dorv::processBlock(kit::ProcessBlock& block) {
             detect(inL + start, inR + start, count, setting, weights[c]);
         }
         double* io = chainBuffer_.data();
-        for (uint32_t k = 0; k < spanCount; ++k) {
-            io[2 * k] = inL[span + k];
-            io[2 * k + 1] = inR[span + k];
-        }
+        interleave(inL + span, inR + span, spanCount, io);
         runChain(io, spanCount);
         for (uint32_t c = 0; c * kChunk < spanCount; ++c) {
             const uint32_t start = span + c * kChunk;
