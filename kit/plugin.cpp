@@ -91,6 +91,7 @@ const void* Plugin::extension(const char* id) const {
     if (std::strcmp(id, CLAP_EXT_GUI) == 0) return &clapGui;
     if (std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0) return &clapTimerSupport;
     if (std::strcmp(id, KIT_CLAP_EXT_PRESET_LOAD) == 0) return &clapPresetLoad;
+    if (std::strcmp(id, KIT_CLAP_EXT_PARAM_POSITION) == 0) return &clapParamPosition;
     return nullptr;
 }
 

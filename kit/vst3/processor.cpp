@@ -134,6 +134,11 @@ v3_result Component::process(v3_process_data* d) {
     if (!d || !active_.load(std::memory_order_acquire)) return V3_NOT_INITIALIZED;
     if (d->symbolic_sample_size != V3_SAMPLE_32) return V3_INVALID_ARG;
     const uint32_t frames = d->nframes > 0 ? uint32_t(d->nframes) : 0;
+    // The controller's values first, so the host's own points of this block
+    // come after them.
+    inputEvents_.clear();
+    controllerValues_.take(
+        [this](size_t index, double plain) { inputEvents_.add(*params_.at(index), plain); });
     inputEvents_.fill(d->input_params, params_, frames);
 
     if (frames == 0 || d->num_output_buses <= 0 || !d->outputs) {
@@ -142,6 +147,7 @@ v3_result Component::process(v3_process_data* d) {
             started_ = false;
         }
         if (paramsExt_) paramsExt_->flush(plugin_, inputEvents_.list(), &audioOut_.list);
+        controllerValues_.taken();
         return V3_OK;
     }
     if (!started_) started_ = plugin_->start_processing(plugin_);
@@ -164,6 +170,7 @@ v3_result Component::process(v3_process_data* d) {
     p.in_events = inputEvents_.list();
     p.out_events = &audioOut_.list;
     plugin_->process(plugin_, &p);
+    controllerValues_.taken();
     for (int32_t b = 0; b < d->num_output_buses; ++b) d->outputs[b].channel_silence_bitset = 0;
     steadyTime_ += frames;
     return V3_OK;

@@ -127,7 +127,8 @@ TEST(Vst3Dorv, ParametersComeFromClapParams) {
     };
     const Expected table[] = {
         {kAmount, "Amount", 0, 0.5, false},
-        {kFrequency, "Frequency", 0, (1000.0 - 20.0) / (12000.0 - 20.0), false},
+        // The knob's position of 1 kHz on its logarithmic scale.
+        {kFrequency, "Frequency", 0, std::log(1000.0 / 20.0) / std::log(12000.0 / 20.0), false},
         {kPinch, "Pinch", 0, 0.5, false},
         {kDirection, "Direction", 1, 0.0, true},
         {kHitsOnly, "Hits Only", 1, 0.0, false},
@@ -154,7 +155,7 @@ TEST(Vst3Dorv, ParametersComeFromClapParams) {
     EXPECT_FALSE(dorv->paramInfo(-1));
 }
 
-TEST(Vst3Dorv, NormalisedValuesMapLinearlyOntoTheClapRange) {
+TEST(Vst3Dorv, NormalisedValuesFollowTheKnobsScale) {
     Dorv dorv;
     ASSERT_TRUE(dorv.plugin);
     const auto& c = dorv->ctrl();
@@ -164,9 +165,11 @@ TEST(Vst3Dorv, NormalisedValuesMapLinearlyOntoTheClapRange) {
         double normalised, plain;
     };
     const Case cases[] = {
-        {kAmount, 0.25, 25.0},      {kFrequency, 0.5, 6010.0}, {kFrequency, 0.0, 20.0},
-        {kFrequency, 1.0, 12000.0}, {kDirection, 0.4, 0.0},    {kDirection, 0.6, 1.0},
-        {kMix, 1.5, 100.0},         {kMix, -0.5, 0.0},
+        {kAmount, 0.25, 25.0},     {kFrequency, 0.5, 20.0 * std::sqrt(600.0)},
+        {kFrequency, 0.0, 20.0},   {kFrequency, 1.0, 12000.0},
+        {kDirection, 0.4, 0.0},    {kDirection, 0.6, 1.0},
+        {kMix, 1.5, 100.0},        {kMix, -0.5, 0.0},
+        {kMix, std::nan(""), 0.0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.id << " " << k.normalised);
@@ -175,6 +178,26 @@ TEST(Vst3Dorv, NormalisedValuesMapLinearlyOntoTheClapRange) {
     EXPECT_DOUBLE_EQ(c.plain_parameter_to_normalised(ctrl, kAmount, 75.0), 0.75);
     EXPECT_DOUBLE_EQ(c.plain_parameter_to_normalised(ctrl, kFrequency, 12000.0), 1.0);
     EXPECT_DOUBLE_EQ(c.plain_parameter_to_normalised(ctrl, kFrequency, 5.0), 0.0);
+    EXPECT_DOUBLE_EQ(c.plain_parameter_to_normalised(ctrl, kFrequency, 1000.0),
+                     std::log(50.0) / std::log(600.0));
+
+    // What a host sets reads back exactly, inactive or processing; plain
+    // values survive the way through 0..1.
+    for (bool active : {false, true}) {
+        if (active) {
+            ASSERT_TRUE(dorv->start());
+        }
+        for (uint32_t id : {kAmount, kFrequency, kPinch, kSensitivity, kMix}) {
+            for (double v : {0.0, 0.1, 1.0 / 3.0, 0.5, 0.7071, 0.999999, 1.0}) {
+                ASSERT_EQ(c.set_parameter_normalised(ctrl, id, v), V3_OK);
+                EXPECT_EQ(dorv->value(id), v) << id << " " << v << " active " << active;
+            }
+        }
+    }
+    for (double plain : {20.0, 55.5, 1000.0, 4321.0, 12000.0}) {
+        const double t = c.plain_parameter_to_normalised(ctrl, kFrequency, plain);
+        EXPECT_NEAR(c.normalised_parameter_to_plain(ctrl, kFrequency, t), plain, plain * 1e-14);
+    }
 }
 
 TEST(Vst3Dorv, ValueTextsAreThePluginsOwn) {
@@ -239,6 +262,48 @@ TEST(Vst3Dorv, StateIsTheClapStateAndRoundTrips) {
         EXPECT_EQ(dorv->value(kPinch), 0.5);
         EXPECT_EQ(dorv->saveState(), saved);
     }
+}
+
+// A host's generic editor or a validator sets values through the controller
+// while the plug-in runs: they read back as given, the next block uses them
+// and the state holds them; a state loaded before that block replaces them.
+TEST(Vst3Dorv, ControllerValuesSetWhileProcessingReachThePluginAndItsState) {
+    Dorv dorv;
+    ASSERT_TRUE(dorv.plugin);
+    ASSERT_TRUE(dorv->start(48000.0, 512));
+    const std::vector<float> inL = testSignal(512, 5), inR = testSignal(512, 6);
+    std::vector<float> outL, outR;
+    ASSERT_EQ(dorv->processStereo(inL, inR, outL, outR), V3_OK);
+    ASSERT_NE(outL, inL);
+
+    const std::pair<uint32_t, double> settings[] = {{kAmount, 0.0}, {kFrequency, 0.37}};
+    const auto& c = dorv->ctrl();
+    for (auto [id, v] : settings) {
+        ASSERT_EQ(c.set_parameter_normalised(dorv->controller(), id, v), V3_OK);
+        EXPECT_EQ(dorv->value(id), v) << id;
+    }
+    // Amount 0: the next block passes the input unchanged.
+    ASSERT_EQ(dorv->processStereo(inL, inR, outL, outR), V3_OK);
+    EXPECT_EQ(outL, inL);
+    EXPECT_EQ(outR, inR);
+    for (auto [id, v] : settings) EXPECT_EQ(dorv->value(id), v) << id;
+
+    Clap clap;
+    ASSERT_TRUE(clap.instance);
+    kithost::InputEventList in;
+    for (auto [id, v] : settings)
+        in.paramValue(0, id, c.normalised_parameter_to_plain(dorv->controller(), id, v));
+    kithost::OutputEventList out;
+    ASSERT_TRUE(clap.instance->flush(in, out));
+    const std::vector<uint8_t> state = dorv->saveState();
+    EXPECT_EQ(clap.instance->saveState(), state);
+
+    // A value set, then a state loaded before the next block: the state counts.
+    ASSERT_EQ(c.set_parameter_normalised(dorv->controller(), kAmount, 0.9), V3_OK);
+    ASSERT_EQ(dorv->loadState(state), V3_OK);
+    ASSERT_EQ(dorv->processStereo(inL, inR, outL, outR), V3_OK);
+    EXPECT_EQ(dorv->value(kAmount), 0.0);
+    EXPECT_EQ(dorv->saveState(), state);
 }
 
 TEST(Vst3Dorv, MalformedStateIsRefusedAndChangesNothing) {
