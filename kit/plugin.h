@@ -115,6 +115,9 @@ class Plugin {
     std::span<const glyph::Command> headerMark;
     EditorFactory editorFactory = nullptr;
     void setKind(PluginKind kind) { kind_ = kind; }
+    // The main ports offer 64-bit audio, and processBlock reads and writes
+    // the 64-bit pointers of ProcessBlock when the host gives them.
+    bool takes64BitAudio = false;
 
     // Host extension `id`, or null when the host has none.
     template <class T>
@@ -199,6 +202,8 @@ class Plugin {
   private:
     void collectNotes(const clap_process* process);
     void passThrough(const clap_process* process);
+    // Marks each output channel that holds only zeros in its constant mask.
+    void markSilence(const clap_process* process);
 
     clap_plugin plugin_;
     const clap_host* host_;

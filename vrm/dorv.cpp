@@ -3,6 +3,8 @@
 namespace vrm {
 
 Dorv::Dorv(const clap_host* host) : kit::Plugin(host, dorvDescriptor(), dorvParams()) {
+    // The chain runs in double: 64-bit buffers keep that precision.
+    takes64BitAudio = true;
     selectKernel(bestChainKernel());
     resetPreviewDesign();
 }

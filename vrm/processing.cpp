@@ -106,8 +106,9 @@ void Dorv::clearNonFinite() {
 // blend weights. Works on local copies so that the stores into the arrays
 // cannot make the compiler reload the members every sample. Smoothers that
 // sit on their targets stay there, so they are stepped only while one moves.
-void Dorv::detect(const float* xL, const float* xR, uint32_t count, const BlockSetting& b,
-                  Weights& out) {
+// The detector hears 64-bit input at float precision.
+template <class In>
+void Dorv::detect(const In* xL, const In* xR, uint32_t count, const BlockSetting& b, Weights& out) {
     const bool settled = hitsOnly_.settled() && mix_.settled() && dry_.settled();
     if (settled)
         detect<true>(xL, xR, count, b, out);
@@ -115,9 +116,8 @@ void Dorv::detect(const float* xL, const float* xR, uint32_t count, const BlockS
         detect<false>(xL, xR, count, b, out);
 }
 
-template <bool Settled>
-void Dorv::detect(const float* xL, const float* xR, uint32_t count, const BlockSetting& b,
-                  Weights& out) {
+template <bool Settled, class In>
+void Dorv::detect(const In* xL, const In* xR, uint32_t count, const BlockSetting& b, Weights& out) {
     float envelope = envelope_;
     float average = average_;
     int32_t holdLeft = holdLeft_;
@@ -130,7 +130,8 @@ void Dorv::detect(const float* xL, const float* xR, uint32_t count, const BlockS
     const float follow = 1.0f - averageFactor_;
     const float threshold = threshold_;
     for (uint32_t k = 0; k < count; ++k) {
-        envelope = std::max(envelope * release, std::max(std::abs(xL[k]), std::abs(xR[k])));
+        envelope =
+            std::max(envelope * release, std::max(std::abs(float(xL[k])), std::abs(float(xR[k]))));
         if (holdLeft == 0 && envelope >= threshold && envelope >= 2.0f * average) {
             holdLeft = int32_t(holdLength_);
             out.flag[k] = 1.0f;
@@ -172,17 +173,19 @@ void Dorv::detect(const float* xL, const float* xR, uint32_t count, const BlockS
 namespace {
 
 // One channel's output: wet against input (Hits Only), then against the dry
-// signal `d` (Mix, Delta).
-inline float blendSample(double y, float x, float d, float w, float mix, float dry) {
+// signal `d` (Mix, Delta), in the input's precision.
+template <class In>
+inline double blendSample(double y, In x, In d, float w, float mix, float dry) {
     if (w != 1.0f) y = (y - x) * w + x;
     if (mix != 1.0f || dry != 1.0f) y = (y - d) * mix + dry * d;
-    return float(y);
+    return y;
 }
 
 }  // namespace
 
-void Dorv::blend(const float* xL, const float* xR, const double* wet, uint32_t count,
-                 const Weights& weights, float* outL, float* outR) {
+template <class In, class Out>
+void Dorv::blend(const In* xL, const In* xR, const double* wet, uint32_t count,
+                 const Weights& weights, Out* outL, Out* outR) {
     const uint64_t length = dryLineLeft_.size();
     const uint64_t delay = dryDelayLength_;
     float* const lineL = dryLineLeft_.data();
@@ -193,40 +196,40 @@ void Dorv::blend(const float* xL, const float* xR, const double* wet, uint32_t c
         // are kept for later.
         if (weights.plain) {
             for (uint32_t k = 0; k < count; ++k) {
-                outL[k] = float(wet[2 * k]);
-                outR[k] = float(wet[2 * k + 1]);
+                outL[k] = Out(wet[2 * k]);
+                outR[k] = Out(wet[2 * k + 1]);
             }
         } else {
             for (uint32_t k = 0; k < count; ++k) {
                 const float w = weights.wet[k];
                 const float mix = weights.mix[k];
                 const float dry = weights.dry[k];
-                const float left = xL[k];
-                const float right = xR[k];
-                outL[k] = blendSample(wet[2 * k], left, left, w, mix, dry);
-                outR[k] = blendSample(wet[2 * k + 1], right, right, w, mix, dry);
+                const In left = xL[k];
+                const In right = xR[k];
+                outL[k] = Out(blendSample(wet[2 * k], left, left, w, mix, dry));
+                outR[k] = Out(blendSample(wet[2 * k + 1], right, right, w, mix, dry));
             }
         }
         const uint32_t kept = uint32_t(std::min<uint64_t>(count, length));
         position = (position + (count - kept)) % length;
         for (uint32_t k = count - kept; k < count; ++k) {
             position = position + 1 == length ? 0 : position + 1;
-            lineL[position] = xL[k];
-            lineR[position] = xR[k];
+            lineL[position] = float(xL[k]);
+            lineR[position] = float(xR[k]);
         }
     } else {
         for (uint32_t k = 0; k < count; ++k) {
             // (position + 1) mod length and (length + position - delay) mod length.
             position = position + 1 == length ? 0 : position + 1;
             const uint64_t read = position >= delay ? position - delay : length + position - delay;
-            const float left = xL[k];
-            const float right = xR[k];
-            lineL[position] = left;
-            lineR[position] = right;
-            outL[k] = blendSample(wet[2 * k], left, lineL[read], weights.wet[k], weights.mix[k],
-                                  weights.dry[k]);
-            outR[k] = blendSample(wet[2 * k + 1], right, lineR[read], weights.wet[k],
-                                  weights.mix[k], weights.dry[k]);
+            const In left = xL[k];
+            const In right = xR[k];
+            lineL[position] = float(left);
+            lineR[position] = float(right);
+            outL[k] = Out(blendSample<In>(wet[2 * k], left, lineL[read], weights.wet[k],
+                                          weights.mix[k], weights.dry[k]));
+            outR[k] = Out(blendSample<In>(wet[2 * k + 1], right, lineR[read], weights.wet[k],
+                                          weights.mix[k], weights.dry[k]));
         }
     }
     dryWritePosition_ = position;
@@ -276,15 +279,27 @@ void Dorv::collectHits(const float* flag, uint32_t count, uint32_t first,
 }
 
 void Dorv::processBlock(kit::ProcessBlock& block) {
-    const uint32_t frames = block.frames;
-    const float* inL = block.inputL;
-    const float* inR = block.inputR;
+    if (block.inputL64) {
+        if (block.outputL64)
+            run(block.inputL64, block.inputR64, block.outputL64, block.outputR64, block);
+        else
+            run(block.inputL64, block.inputR64, block.outputL, block.outputR, block);
+    } else if (block.outputL64) {
+        run(block.inputL, block.inputR, block.outputL64, block.outputR64, block);
+    } else {
+        run(block.inputL, block.inputR, block.outputL, block.outputR, block);
+    }
+}
 
+template <class In, class Out>
+void Dorv::run(const In* inL, const In* inR, Out* outL, Out* outR, const kit::ProcessBlock& block) {
+    const uint32_t frames = block.frames;
     for (uint32_t j = 0; j < frames;) {
         const uint32_t at = uint32_t(scopeWritten % kScopeSize);
         const uint32_t stretch = std::min(frames - j, kScopeSize - at);
         float* ring = scopeRing.data() + at;
-        for (uint32_t k = 0; k < stretch; ++k) ring[k] = (inL[j + k] + inR[j + k]) * 0.5f;
+        for (uint32_t k = 0; k < stretch; ++k)
+            ring[k] = (float(inL[j + k]) + float(inR[j + k])) * 0.5f;
         j += stretch;
         scopeWritten += stretch;
     }
@@ -327,8 +342,8 @@ void Dorv::processBlock(kit::ProcessBlock& block) {
         for (uint32_t c = 0; c * kChunk < spanCount; ++c) {
             const uint32_t start = span + c * kChunk;
             const uint32_t count = std::min(kChunk, frames - start);
-            blend(inL + start, inR + start, io + 2 * c * kChunk, count, weights[c],
-                  block.outputL + start, block.outputR + start);
+            blend(inL + start, inR + start, io + 2 * c * kChunk, count, weights[c], outL + start,
+                  outR + start);
             collectHits(weights[c].flag, count, start, block);
         }
     }

@@ -74,6 +74,8 @@ class Component {
                                  const v3_speaker_arrangement* outputs, int32_t outputCount);
     v3_result busArrangement(int32_t direction, int32_t index, v3_speaker_arrangement* out) const;
     uint32_t latencySamples() const { return latency_; }
+    // 32-bit always; 64-bit when every port of the plug-in takes it.
+    bool canProcess(int32_t sampleSize) const;
     v3_result setupProcessing(const v3_process_setup* setup);
     v3_result setProcessing(bool state);
     v3_result process(v3_process_data* data);

@@ -81,6 +81,9 @@ TEST(Vst3Adapter, ContextMenuRequestsAreRefusedQuietly) {
 TEST(Vst3Adapter, LifeCycleFollowsActivationAndProcessing) {
     Probe probe;
     ASSERT_TRUE(probe);
+    // Its ports take 32-bit audio only: so does its VST3 face.
+    EXPECT_NE(probe->proc().can_process_sample_size(probe->processor(), V3_SAMPLE_64), V3_OK);
+    EXPECT_FALSE(probe->start(44100.0, 256, V3_REALTIME, V3_SAMPLE_64));
     ASSERT_TRUE(probe->start(44100.0, 256));
     EXPECT_THAT(after(probe.calls(), "render 0"), ElementsAre("render 0", "activate 44100 1 256"));
     // CLAP processing starts with the first block, on the audio thread.
@@ -88,7 +91,7 @@ TEST(Vst3Adapter, LifeCycleFollowsActivationAndProcessing) {
     EXPECT_EQ(probe.calls().back(), "start");
     // Switched off, it stops at the next call without audio.
     ASSERT_EQ(probe->proc().set_processing(probe->processor(), 0), V3_OK);
-    ASSERT_EQ(probe->process({}, {}, 0), V3_OK);
+    ASSERT_EQ(probe->process(std::span<float* const>{}, {}, 0), V3_OK);
     EXPECT_EQ(probe.calls().back(), "stop");
     ASSERT_EQ(probe.processOnAudioThread(), V3_OK);
     EXPECT_EQ(probe.calls().back(), "start");

@@ -110,7 +110,8 @@ TEST(Vst3Dorv, OneStereoMainBusEachWay) {
     EXPECT_NE(p.set_bus_arrangements(dorv->processor(), &mono, 1, &mono, 1), V3_OK);
     EXPECT_NE(p.set_bus_arrangements(dorv->processor(), &stereo, 1, &stereo, 0), V3_OK);
     EXPECT_EQ(p.can_process_sample_size(dorv->processor(), V3_SAMPLE_32), V3_OK);
-    EXPECT_NE(p.can_process_sample_size(dorv->processor(), V3_SAMPLE_64), V3_OK);
+    EXPECT_EQ(p.can_process_sample_size(dorv->processor(), V3_SAMPLE_64), V3_OK);
+    EXPECT_NE(p.can_process_sample_size(dorv->processor(), 2), V3_OK);
     EXPECT_EQ(p.get_latency_samples(dorv->processor()), 0u);
     EXPECT_EQ(p.get_tail_samples(dorv->processor()), 0u);
 }
@@ -326,20 +327,21 @@ struct Change {
     double normalised;
 };
 
+template <class Sample>
 void expectSameAsClap(const std::vector<Change>& changes, size_t blocks, size_t blockSize) {
     Dorv dorv;
     Clap clap;
     ASSERT_TRUE(dorv.plugin && clap.instance);
-    ASSERT_TRUE(dorv->start(48000.0, int32_t(blockSize)));
+    const int32_t sampleSize = sizeof(Sample) == 8 ? V3_SAMPLE_64 : V3_SAMPLE_32;
+    ASSERT_TRUE(dorv->start(48000.0, int32_t(blockSize), V3_REALTIME, sampleSize));
     ASSERT_TRUE(clap.instance->activate(48000.0, 1, uint32_t(blockSize)));
     ASSERT_TRUE(clap.instance->startProcessing());
 
     const std::vector<float> left = testSignal(blocks * blockSize, 1);
     const std::vector<float> right = testSignal(blocks * blockSize, 2);
     for (size_t b = 0; b < blocks; ++b) {
-        std::vector<float> inL(left.begin() + b * blockSize, left.begin() + (b + 1) * blockSize);
-        std::vector<float> inR(right.begin() + b * blockSize, right.begin() + (b + 1) * blockSize);
-        std::vector<float> vstL, vstR;
+        std::vector<Sample> inL(left.begin() + b * blockSize, left.begin() + (b + 1) * blockSize);
+        std::vector<Sample> inR(right.begin() + b * blockSize, right.begin() + (b + 1) * blockSize);
         Owned<ParamChanges> vstChanges(new ParamChanges);
         kithost::InputEventList clapEvents;
         for (const Change& c : changes) {
@@ -350,29 +352,59 @@ void expectSameAsClap(const std::vector<Change>& changes, size_t blocks, size_t 
                 dorv->ctrl().normalised_parameter_to_plain(dorv->controller(), c.id, c.normalised));
         }
         clapEvents.sortByTime();
-        ASSERT_EQ(dorv->processStereo(inL, inR, vstL, vstR, vstChanges.object), V3_OK);
-
-        std::vector<float> clapL(blockSize), clapR(blockSize);
-        float* in[] = {inL.data(), inR.data()};
-        float* out[] = {clapL.data(), clapR.data()};
-        clap.instance->process(in, out, uint32_t(blockSize), &clapEvents);
-        ASSERT_EQ(std::memcmp(vstL.data(), clapL.data(), blockSize * sizeof(float)), 0)
+        std::vector<Sample> vstL(blockSize), vstR(blockSize), clapL(blockSize), clapR(blockSize);
+        Sample* in[] = {inL.data(), inR.data()};
+        Sample* vstOut[] = {vstL.data(), vstR.data()};
+        Sample* clapOut[] = {clapL.data(), clapR.data()};
+        ASSERT_EQ(dorv->process(std::span<Sample* const>(in), vstOut, int32_t(blockSize),
+                                vstChanges.object),
+                  V3_OK);
+        clap.instance->process(std::span<Sample* const>(in), clapOut, uint32_t(blockSize),
+                               &clapEvents);
+        ASSERT_EQ(std::memcmp(vstL.data(), clapL.data(), blockSize * sizeof(Sample)), 0)
             << "block " << b;
-        ASSERT_EQ(std::memcmp(vstR.data(), clapR.data(), blockSize * sizeof(float)), 0)
+        ASSERT_EQ(std::memcmp(vstR.data(), clapR.data(), blockSize * sizeof(Sample)), 0)
             << "block " << b;
     }
 }
 
 TEST(Vst3Dorv, ProcessingMatchesTheClapPluginWithChangesAtTheirOffsets) {
-    expectSameAsClap({{0, 100, kAmount, 1.0},
-                      {0, 100, kFrequency, 0.1},
-                      {1, 0, kPinch, 0.8},
-                      {1, 300, kDirection, 1.0},
-                      {2, 511, kMix, 0.5},
-                      {3, 17, kHitsOnly, 1.0},
-                      {3, 200, kSensitivity, 0.9},
-                      {4, 250, kDelta, 1.0}},
-                     8, 512);
+    const std::vector<Change> changes = {{0, 100, kAmount, 1.0},      {0, 100, kFrequency, 0.1},
+                                         {1, 0, kPinch, 0.8},         {1, 300, kDirection, 1.0},
+                                         {2, 511, kMix, 0.5},         {3, 17, kHitsOnly, 1.0},
+                                         {3, 200, kSensitivity, 0.9}, {4, 250, kDelta, 1.0}};
+    expectSameAsClap<float>(changes, 8, 512);
+    expectSameAsClap<double>(changes, 8, 512);
+}
+
+// An output channel that is all zeros is flagged silent, in either sample size.
+TEST(Vst3Dorv, SilentOutputChannelsAreFlagged) {
+    for (int32_t sampleSize : {V3_SAMPLE_32, V3_SAMPLE_64}) {
+        SCOPED_TRACE(sampleSize);
+        Dorv dorv;
+        ASSERT_TRUE(dorv.plugin);
+        ASSERT_TRUE(dorv->start(48000.0, 256, V3_REALTIME, sampleSize));
+        const std::vector<float> hits = testSignal(256, 9), silence(256, 0.0f);
+        struct Case {
+            const std::vector<float>& left;
+            const std::vector<float>& right;
+            uint64_t silent;
+        };
+        for (const Case& c : {Case{silence, silence, 3}, Case{hits, silence, 2},
+                              Case{hits, hits, 0}, Case{silence, silence, 0}}) {
+            std::vector<double> wideL(c.left.begin(), c.left.end());
+            std::vector<double> wideR(c.right.begin(), c.right.end()), wideOutL(256), wideOutR(256);
+            std::vector<float> outL, outR;
+            double* in[] = {wideL.data(), wideR.data()};
+            double* out[] = {wideOutL.data(), wideOutR.data()};
+            ASSERT_EQ(sampleSize == V3_SAMPLE_64
+                          ? dorv->process(std::span<double* const>(in), out, 256)
+                          : dorv->processStereo(c.left, c.right, outL, outR),
+                      V3_OK);
+            // The last case: silence in, the chain still ringing out.
+            EXPECT_EQ(dorv->outputSilence(), c.silent);
+        }
+    }
 }
 
 TEST(Vst3Dorv, AmountZeroPassesTheInputUnchanged) {
@@ -397,22 +429,22 @@ TEST(Vst3Dorv, ParameterOnlyCallsApplyTheirValues) {
     ASSERT_TRUE(dorv->start());
     Owned<ParamChanges> changes(new ParamChanges);
     changes->add(kPinch, 0, 0.25);
-    ASSERT_EQ(dorv->process({}, {}, 0, changes.object), V3_OK);
+    ASSERT_EQ(dorv->process(std::span<float* const>{}, {}, 0, changes.object), V3_OK);
     EXPECT_DOUBLE_EQ(dorv->value(kPinch), 0.25);
     // Host automation is no edit of the plug-in's own: the handler hears nothing.
     EXPECT_TRUE(dorv.handler->calls().empty());
 }
 
-TEST(Vst3Dorv, ProcessNeedsActivationAnd32BitSamples) {
+TEST(Vst3Dorv, ProcessNeedsActivationAndAKnownSampleSize) {
     Dorv dorv;
     ASSERT_TRUE(dorv.plugin);
     std::vector<float> inL(64, 0.5f), inR(64, 0.5f), outL, outR;
     EXPECT_NE(dorv->processStereo(inL, inR, outL, outR), V3_OK);
-    v3_process_setup setup{V3_REALTIME, V3_SAMPLE_64, 64, 48000.0};
+    v3_process_setup setup{V3_REALTIME, 3, 64, 48000.0};
     EXPECT_NE(dorv->proc().setup_processing(dorv->processor(), &setup), V3_OK);
     ASSERT_TRUE(dorv->start(48000.0, 64));
     v3_process_data data{};
-    data.symbolic_sample_size = V3_SAMPLE_64;
+    data.symbolic_sample_size = 3;
     data.nframes = 64;
     EXPECT_NE(dorv->proc().process(dorv->processor(), &data), V3_OK);
     EXPECT_EQ(dorv->processStereo(inL, inR, outL, outR), V3_OK);
