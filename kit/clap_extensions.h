@@ -21,6 +21,7 @@ extern const clap_plugin_note_ports clapNotePorts;              // clap_ports.cp
 extern const clap_plugin_audio_ports clapAudioPorts;            // clap_ports.cpp
 extern const clap_plugin_latency clapLatency;                   // clap_latency_render.cpp
 extern const kit_clap_plugin_render clapRender;                 // clap_latency_render.cpp
+extern const kit_clap_plugin_tail clapTail;                     // clap_tail.cpp
 extern const clap_plugin_params clapParams;                     // clap_params.cpp
 extern const clap_plugin_state clapState;                       // clap_state.cpp
 extern const clap_plugin_gui clapGui;                           // clap_gui.cpp

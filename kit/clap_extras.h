@@ -125,8 +125,13 @@ typedef struct kit_clap_host_context_menu {
 static const char KIT_CLAP_EXT_TAIL[] = "clap.tail";
 typedef struct kit_clap_plugin_tail {
     // Tail length in samples; INT32_MAX or more means infinite.
+    // [main-thread, audio-thread]
     uint32_t(CLAP_ABI* get)(const clap_plugin_t* plugin);
 } kit_clap_plugin_tail_t;
+typedef struct kit_clap_host_tail {
+    // The tail has changed. [audio-thread]
+    void(CLAP_ABI* changed)(const clap_host_t* host);
+} kit_clap_host_tail_t;
 
 // ---- clap.preset-load ------------------------------------------------------
 static const char KIT_CLAP_EXT_PRESET_LOAD[] = "clap.preset-load";

@@ -23,6 +23,7 @@
 #include <clap/plugin.h>
 #include <clap/process.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -108,6 +109,11 @@ class Plugin {
 
     // ---- processing ---------------------------------------------------------
     double sampleRate() const { return sampleRate_; }
+    // How long the output rings after the input stops, in samples ("clap.tail").
+    // The product sets it from processBlock, where a change is told to the
+    // host, or from prepare. INT32_MAX or more: endless.
+    void setTail(uint32_t samples);
+    uint32_t tail() const { return tail_.load(std::memory_order_relaxed); }
     PluginKind kind() const { return kind_; }
 
     // Product choices the factory installs right after construction.
@@ -220,6 +226,9 @@ class Plugin {
     double sampleRate_ = 48000.0;
     uint32_t reportedLatency_ = 0;
     bool restartRequested_ = false;
+    std::atomic<uint32_t> tail_{0};
+    const kit_clap_host_tail* hostTail_ = nullptr;  // asked for at activation
+    bool inProcess_ = false;                        // audio thread
     PluginKind kind_ = PluginKind::Effect;
     NoteQueue notes_;
 

@@ -135,6 +135,7 @@ void Plugin::collectNotes(const clap_process* process) {
 
 clap_process_status Plugin::process(const clap_process* process) {
     ScopedNoDenormals noDenormals;
+    inProcess_ = true;
     flushToHost(process->out_events);
 
     const uint32_t frames = process->frames_count;
@@ -238,6 +239,7 @@ clap_process_status Plugin::process(const clap_process* process) {
 
     if (!ready) passThrough(process);
     markSilence(process);
+    inProcess_ = false;
     return CLAP_PROCESS_CONTINUE;
 }
 

@@ -111,6 +111,8 @@ class Dorv final : public kit::Plugin {
                const Weights& weights, Out* outL, Out* outR);
     void collectHits(const float* flag, uint32_t count, uint32_t first,
                      const kit::ProcessBlock& block);
+    // `design` for the current Amount, Frequency, Pinch and Direction.
+    void designTone(AllpassDesign& design) const;
     bool selectKernel(ChainKernelKind kind);
     void runChain(double* io, uint32_t frames);
     void clearNonFinite();
@@ -140,6 +142,10 @@ class Dorv final : public kit::Plugin {
 
     // Both channels of up to kSpan samples, interleaved, for the chain.
     std::array<double, 2 * kSpan> chainBuffer_{};
+    // A new design whose tail is still to be estimated, and the samples
+    // since the last estimate.
+    bool tailPending_ = false;
+    uint64_t samplesSinceTail_ = 0;
     ChainKernelKind kernelKind_ = ChainKernelKind::Portable;
     ChainKernel kernel_ = nullptr;
     bool kernelForced_ = false;

@@ -1,6 +1,7 @@
 // The effect's audio path: the hit detector and the Hits Only gate, the
 // all-pass chain, the Mix and Delta blend, and the analysis rings the editor
 // reads.
+#include "vrm/allpass_tail.h"
 #include "vrm/dorv.h"
 
 #include <algorithm>
@@ -37,6 +38,15 @@ void Dorv::prepare(double rate) {
 
     if (!kernelForced_) selectKernel(bestChainKernel());
     reset();
+
+    // The tail of the setting the first block will design, for hosts that
+    // ask right after activation.
+    AllpassDesign design;
+    design.restart(rate);
+    designTone(design);
+    setTail(chainTailSamples(design));
+    tailPending_ = false;
+    samplesSinceTail_ = UINT64_MAX / 2;
 }
 
 void Dorv::reset() {
@@ -308,7 +318,16 @@ void Dorv::run(const In* inL, const In* inR, Out* outL, Out* outR, const kit::Pr
     const double p = value(kPinch) / 100.0;
     const int up = value(kDirection) > 0.5 ? 1 : 0;
     const int n = sectionCount(value(kAmount), f, p, up);
-    audioDesign_.designSections(n, f, p, up);
+    // The tail follows new designs at most every 10 ms: an estimate costs
+    // as much as a few hundred samples of audio, and automation redesigns
+    // every block.
+    if (audioDesign_.designSections(n, f, p, up)) tailPending_ = true;
+    if (tailPending_ && samplesSinceTail_ >= uint64_t(dspSampleRate_ * 0.01)) {
+        setTail(chainTailSamples(audioDesign_));
+        tailPending_ = false;
+        samplesSinceTail_ = 0;
+    }
+    samplesSinceTail_ += frames;
 
     threshold_ = float(std::pow(10.0, (-6.0 - value(kSensitivity) * 48.0 / 100.0) / 20.0));
     hitsOnly_.target = value(kHitsOnly) > 0.5 ? 1.0f : 0.0f;

@@ -16,8 +16,9 @@ TEST(PluginObject, OffersExactlyItsExtensions) {
     Dorv dorv;
     const char* offered[] = {"clap.latency",       "clap.render",      "clap.params",
                              "clap.state",         "clap.audio-ports", "clap.gui",
-                             "clap.timer-support", "clap.preset-load", "kit.param-position/1"};
-    const char* absent[] = {"clap.note-ports", "clap.tail",   "clap.log", "clap.voice-info",
+                             "clap.timer-support", "clap.preset-load", "kit.param-position/1",
+                             "clap.tail"};
+    const char* absent[] = {"clap.note-ports", "clap.log",    "clap.voice-info",
                             "clap.params ",    "CLAP.PARAMS", ""};
     const clap_plugin* p = dorv->plugin();
     for (const char* id : offered) EXPECT_NE(p->get_extension(p, id), nullptr) << id;

@@ -2,6 +2,8 @@
 // state, and processing that matches the CLAP plug-in bit for bit.
 #include "host/vst3_host.h"
 
+#include "kit/clap_extras.h"
+
 #include "host/event_list.h"
 #include "host/host.h"
 #include "host/instance.h"
@@ -114,6 +116,29 @@ TEST(Vst3Dorv, OneStereoMainBusEachWay) {
     EXPECT_NE(p.can_process_sample_size(dorv->processor(), 2), V3_OK);
     EXPECT_EQ(p.get_latency_samples(dorv->processor()), 0u);
     EXPECT_EQ(p.get_tail_samples(dorv->processor()), 0u);
+}
+
+// The tail is the CLAP plug-in's for the same setting and rate, known once active.
+TEST(Vst3Dorv, TailSamplesAreTheClapPluginsOnceActive) {
+    Dorv dorv;
+    Clap clap;
+    ASSERT_TRUE(dorv.plugin && clap.instance);
+    const auto& c = dorv->ctrl();
+    ASSERT_EQ(c.set_parameter_normalised(dorv->controller(), kFrequency, 0.2), V3_OK);
+    ASSERT_EQ(c.set_parameter_normalised(dorv->controller(), kAmount, 1.0), V3_OK);
+    ASSERT_TRUE(dorv->start(44100.0, 512));
+    kithost::InputEventList in;
+    in.paramValue(0, kFrequency,
+                  c.normalised_parameter_to_plain(dorv->controller(), kFrequency, 0.2));
+    in.paramValue(0, kAmount, 100);
+    kithost::OutputEventList out;
+    ASSERT_TRUE(clap.instance->flush(in, out));
+    ASSERT_TRUE(clap.instance->activate(44100.0, 1, 512));
+    auto* tail = clap.instance->extension<kit_clap_plugin_tail>(KIT_CLAP_EXT_TAIL);
+    ASSERT_TRUE(tail);
+    const uint32_t expected = tail->get(clap.instance->plugin());
+    EXPECT_GT(expected, 0u);
+    EXPECT_EQ(dorv->proc().get_tail_samples(dorv->processor()), expected);
 }
 
 TEST(Vst3Dorv, ParametersComeFromClapParams) {

@@ -70,6 +70,8 @@ const char* extensionId(HostExtension extension) {
             return CLAP_EXT_THREAD_CHECK;
         case HostExtension::ContextMenu:
             return KIT_CLAP_EXT_CONTEXT_MENU;
+        case HostExtension::Tail:
+            return KIT_CLAP_EXT_TAIL;
     }
     return "";
 }
@@ -115,6 +117,7 @@ struct Host::Callbacks {
         static const clap_host_thread_check threads{&isMainThread, &isAudioThread};
         static const kit_clap_host_context_menu menu{&menuPopulate, &menuPerform, &menuCanPopup,
                                                      &menuPopup};
+        static const kit_clap_host_tail tail{&tailChanged};
         switch (extension) {
             case HostExtension::Params:
                 return &params;
@@ -132,6 +135,8 @@ struct Host::Callbacks {
                 return &threads;
             case HostExtension::ContextMenu:
                 return &menu;
+            case HostExtension::Tail:
+                return &tail;
         }
         return nullptr;
     }
@@ -180,6 +185,17 @@ struct Host::Callbacks {
             std::lock_guard guard(h->lock_);
             h->calls_.threadViolations.push_back(
                 "clap.params request_flush called from the audio thread");
+        }
+    }
+
+    // ---- clap.tail ---------------------------------------------------------
+    static void tailChanged(const clap_host* host) {
+        Host* h = get(host);
+        if (!h) return;
+        ++h->calls_.tailChanged;
+        if (!h->isAudioThread()) {
+            std::lock_guard guard(h->lock_);
+            h->calls_.threadViolations.push_back("clap.tail changed called off the audio thread");
         }
     }
 

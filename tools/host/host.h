@@ -1,5 +1,5 @@
 // Host: the clap_host a plug-in instance talks to. It offers params, latency,
-// gui, timer-support, state, log, thread-check and context-menu, each of which
+// gui, timer-support, state, log, thread-check, context-menu and tail, each of which
 // can be withdrawn to act as a host without it, and it records every call the
 // plug-in makes (see HostCalls). Requests that need action (restart, process,
 // callback, flush) are also kept as pending flags that a host loop takes; see
@@ -36,11 +36,12 @@ enum class HostExtension : uint8_t {
     Log,
     ThreadCheck,
     ContextMenu,
+    Tail,
 };
 inline constexpr HostExtension kHostExtensions[] = {
     HostExtension::Params,       HostExtension::Latency,     HostExtension::Gui,
     HostExtension::TimerSupport, HostExtension::State,       HostExtension::Log,
-    HostExtension::ThreadCheck,  HostExtension::ContextMenu,
+    HostExtension::ThreadCheck,  HostExtension::ContextMenu, HostExtension::Tail,
 };
 const char* extensionId(HostExtension extension);
 
