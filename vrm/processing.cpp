@@ -318,11 +318,11 @@ void Dorv::run(const In* inL, const In* inR, Out* outL, Out* outR, const kit::Pr
     const double p = value(kPinch) / 100.0;
     const int up = value(kDirection) > 0.5 ? 1 : 0;
     const int n = sectionCount(value(kAmount), f, p, up);
-    // The tail follows new designs at most every 10 ms: an estimate costs
+    // The tail follows new designs at most every 50 ms: an estimate costs
     // as much as a few hundred samples of audio, and automation redesigns
     // every block.
     if (audioDesign_.designSections(n, f, p, up)) tailPending_ = true;
-    if (tailPending_ && samplesSinceTail_ >= uint64_t(dspSampleRate_ * 0.01)) {
+    if (tailPending_ && samplesSinceTail_ >= uint64_t(dspSampleRate_ * 0.05)) {
         setTail(chainTailSamples(audioDesign_));
         tailPending_ = false;
         samplesSinceTail_ = 0;

@@ -58,7 +58,7 @@ TEST(Tail, CoversTheRingOutAndNotTwiceIt) {
 TEST(Tail, FollowsTheDesignAndTellsTheHost) {
     Rig rig({{kAmount, 0}});
     EXPECT_EQ(tailOf(rig), 0u);  // no sections: nothing rings
-    Stereo block(1024);
+    Stereo block(2400);          // 50 ms: each change is estimated in its block
     rig.render(block);
     EXPECT_EQ(rig.dorv.host.calls().tailChanged, 0u);
 
@@ -79,7 +79,7 @@ TEST(Tail, FollowsTheDesignAndTellsTheHost) {
     rig.set(6 /* Mix */, 50);
     rig.render(block);
     EXPECT_EQ(rig.dorv.host.calls().tailChanged, told);
-    // Under automation the estimate follows within 10 ms.
+    // Under automation the estimate follows within 50 ms.
     rig.set(kAmount, 0);
     Stereo small(64);
     uint32_t frames = 0;
@@ -87,7 +87,7 @@ TEST(Tail, FollowsTheDesignAndTellsTheHost) {
         rig.render(small);
         frames += 64;
     }
-    EXPECT_LE(frames, 480u + 64u);
+    EXPECT_LE(frames, 2400u + 64u);
     EXPECT_EQ(tailOf(rig), 0u);
     EXPECT_TRUE(rig.dorv.host.calls().threadViolations.empty());
 }
