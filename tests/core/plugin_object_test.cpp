@@ -14,12 +14,11 @@ using dorvtest::Dorv;
 
 TEST(PluginObject, OffersExactlyItsExtensions) {
     Dorv dorv;
-    const char* offered[] = {"clap.latency",         "clap.render",
-                             "clap.params",          "clap.state",
-                             "clap.audio-ports",     "clap.gui",
-                             "clap.timer-support",   "clap.preset-load/2",
-                             "clap.preset-load.draft/2", "clap.preset-load",
-                             "kit.param-position/1", "clap.tail"};
+    const char* offered[] = {
+        "clap.latency",       "clap.render",          "clap.params",
+        "clap.state",         "clap.audio-ports",     "clap.gui",
+        "clap.timer-support", "clap.preset-load/2",   "clap.preset-load.draft/2",
+        "clap.preset-load",   "kit.param-position/1", "clap.tail"};
     const char* absent[] = {"clap.note-ports", "clap.log",    "clap.voice-info",
                             "clap.params ",    "CLAP.PARAMS", ""};
     const clap_plugin* p = dorv->plugin();
