@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Makes docs/dorv.png, the picture at the top of the README: the editor in
 # dorv-view with the demo drums playing through the factory preset "Laser",
-# photographed by the editor's own snapshot mode. The audio advances 1/60 s a
+# photographed by the editor's own snapshot mode; and docs/sweep.png, the
+# stage at four moments 0.1 s apart while a sweep falls (ImageMagick crops
+# and joins them). The audio advances 1/60 s a
 # frame, so the same build draws the same picture; run it again when the look
 # changes.
 #
@@ -25,3 +27,14 @@ dorv_x_display 151 180
 "$build/tools/viewer/dorv-view" --plugin "$build/dorv.clap" --preset Laser \
     --play "$scratch/drums.wav" --frames 70 --shot docs/dorv.png
 echo "Wrote docs/dorv.png ($(($(stat -c %s docs/dorv.png) / 1024)) KB)"
+
+moments=(34 40 46 52)
+for frames in "${moments[@]}"; do
+    "$build/tools/viewer/dorv-view" --plugin "$build/dorv.clap" --preset Laser \
+        --play "$scratch/drums.wav" --frames "$frames" --shot "$scratch/$frames.png"
+    convert "$scratch/$frames.png" -crop 968x320+16+64 +repage -resize 50% "$scratch/$frames.png"
+done
+convert \( "$scratch/${moments[0]}.png" "$scratch/${moments[1]}.png" +append \) \
+    \( "$scratch/${moments[2]}.png" "$scratch/${moments[3]}.png" +append \) -append -strip \
+    docs/sweep.png
+echo "Wrote docs/sweep.png ($(($(stat -c %s docs/sweep.png) / 1024)) KB)"
