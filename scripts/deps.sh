@@ -8,6 +8,7 @@ DORV_PACKAGES=(
     dpf-source libstb-dev
     libgl-dev libx11-dev libxext-dev libxrandr-dev libxcursor-dev
     libsndfile1-dev
+    librtaudio-dev libjack-jackd2-dev libasound2-dev jackd2
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils
     clang-14 libclang-rt-14-dev

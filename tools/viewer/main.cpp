@@ -8,14 +8,12 @@
 // --shot draws N frames (default 30) with frame capture on and keeps the last
 // as FILE.png, then exits. --seconds closes the window after S seconds. With
 // KIT_SHOT set, the plug-in prints its frame statistics when the editor closes.
+#include "editor_window.h"
 #include "host/host.h"
 #include "host/instance.h"
 #include "host/library.h"
 
-#include <clap/ext/gui.h>
-
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <chrono>
 #include <cstdio>
@@ -96,29 +94,9 @@ int main(int argc, char** argv) {
     constexpr double kRate = 48000.0;
     if (!instance->activate(kRate, 1, kBlock) || !instance->startProcessing())
         return fail("the plug-in does not start processing");
-    const clap_plugin_gui* gui = instance->guiExt();
-    if (!gui || !instance->guiCreate(CLAP_WINDOW_API_X11, false))
-        return fail("the plug-in has no X11 editor");
-    const clap_plugin* plugin = instance->plugin();
-    if (options.width > 0) {
-        uint32_t w = options.width, h = options.height;
-        gui->adjust_size(plugin, &w, &h);
-        gui->set_size(plugin, w, h);
-    }
-    uint32_t width = 0, height = 0;
-    gui->get_size(plugin, &width, &height);
-
-    const ::Window top =
-        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, 0, 0);
-    XStoreName(display, top, instance->descriptor()->name);
-    Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
-    XSetWMProtocols(display, top, &deleteWindow, 1);
-    XMapWindow(display, top);
-    XFlush(display);
-    clap_window parent = {CLAP_WINDOW_API_X11, {}};
-    parent.x11 = top;
-    if (!gui->set_parent(plugin, &parent)) return fail("the editor cannot embed itself");
-    gui->show(plugin);
+    auto window =
+        kitview::EditorWindow::open(display, *instance, options.width, options.height, &error);
+    if (!window) return fail(error);
 
     std::vector<float> left(kBlock), right(kBlock), outLeft(kBlock), outRight(kBlock);
     float* ins[] = {left.data(), right.data()};
@@ -131,17 +109,7 @@ int main(int argc, char** argv) {
     int ticks = 0;
     bool running = true;
     while (running) {
-        while (XPending(display)) {
-            XEvent e;
-            XNextEvent(display, &e);
-            if (e.type == ClientMessage && static_cast<Atom>(e.xclient.data.l[0]) == deleteWindow)
-                running = false;
-        }
-        // Follow the editor's own size requests.
-        for (const auto& r : host.calls().resizeRequests)
-            XResizeWindow(display, top, r.width, r.height);
-        host.clearCalls();
-
+        if (!window->pump()) running = false;
         instance->fireTimers();
         ++ticks;
         const double now = std::chrono::duration<double>(Clock::now() - start).count();
@@ -156,9 +124,8 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_until(next);
     }
 
-    instance->guiDestroy();
+    window.reset();
     instance.reset();
-    XDestroyWindow(display, top);
     XCloseDisplay(display);
 
     if (!captureDir.empty()) {
