@@ -100,8 +100,10 @@ bool TestClient::waitForPorts(const std::string& name, size_t count, double seco
 }
 
 bool TestClient::connect(const std::string& name, bool feed, bool listen, double seconds) {
-    // The other client's ports take connections once it is active.
-    return waitUntil(seconds, [&] {
+    // The other client's ports take connections once it is active. RtAudio
+    // calls back a moment later: until then that client's outputs hold
+    // whatever JACK's buffers held, and its inputs go unheard.
+    const bool connected = waitUntil(seconds, [&] {
         bool ok = true;
         for (int way = 0; way < 2; ++way) {
             if (way == 0 ? !feed : !listen) continue;
@@ -123,6 +125,8 @@ bool TestClient::connect(const std::string& name, bool feed, bool listen, double
         }
         return ok;
     });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return connected;
 }
 
 bool TestClient::playAndRecord(const Planar& sound, size_t frames, double seconds) {

@@ -49,7 +49,8 @@ class TestClient {
     // Waits up to `seconds` until client `name` has `count` ports.
     bool waitForPorts(const std::string& name, size_t count, double seconds) const;
     // Our outputs to `name`'s inputs, its outputs to our inputs (either may
-    // be skipped), both in port order; waits up to `seconds` until it can.
+    // be skipped), both in port order; waits up to `seconds` until it can,
+    // then a little longer, until the other client processes.
     bool connect(const std::string& name, bool feed, bool listen, double seconds = 10);
 
     // From the next period on: plays `sound` (then silence) and records

@@ -146,6 +146,11 @@ int run(int argc, char** argv) {
     if (!instance->activate(stream->rate(), 1, stream->block()))
         return fail("the plug-in refused to start at " + std::to_string(stream->rate()) + " Hz");
     standalone::StreamProcessor processor(*instance, stream->block(), std::move(loop));
+    // However this function ends, the callbacks end before the processor goes.
+    struct StreamCloser {
+        std::unique_ptr<standalone::AudioStream>& stream;
+        ~StreamCloser() { stream.reset(); }
+    } streamCloser{stream};
     auto window = kitview::EditorWindow::open(display, *instance, 0, 0, &error);
     if (!window) return fail(error);
     if (!stream->start(processor, &error)) return fail(error);
@@ -157,10 +162,8 @@ int run(int argc, char** argv) {
         if (host.takeRestartRequest()) {
             pauseProcessing(processor);
             instance->deactivate();
-            if (!instance->activate(stream->rate(), 1, stream->block())) {
-                stream.reset();
+            if (!instance->activate(stream->rate(), 1, stream->block()))
                 return fail("the plug-in refused to restart");
-            }
             processor.resume();
         }
         next += std::chrono::milliseconds(16);
