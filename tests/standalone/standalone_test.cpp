@@ -130,6 +130,9 @@ class Standalone : public ::testing::Test {
     // The default state file and the user presets land in the scratch folder.
     testsupport::Env config_{"XDG_CONFIG_HOME", path("config")};
     testsupport::Env presets_{"KIT_PRESETS", path("presets")};
+#ifdef DORV_STANDALONE_NO_LEAK_CHECK
+    testsupport::Env leaks_{"ASAN_OPTIONS", "detect_leaks=0"};
+#endif
 };
 
 JackServer* Standalone::server_ = nullptr;
@@ -192,8 +195,6 @@ TEST_F(Standalone, LiveInputComesOutAsTheRender) {
     const Alignment a = align(client.recorded(), render(clicks, preset));
     EXPECT_EQ(a.compared, clicks[0].size());
     EXPECT_LE(a.maxDiff, 1e-6f) << "at shift " << a.shift;
-    std::printf("live: shift %ld, %zu frames, largest difference %g\n", a.shift, a.compared,
-                a.maxDiff);
 }
 
 TEST_F(Standalone, PlayLoopsTheFilesRender) {
