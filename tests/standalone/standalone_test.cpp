@@ -277,6 +277,14 @@ TEST_F(Standalone, DamagedStateFileIsReportedAndLeftAlone) {
     EXPECT_EQ(testsupport::readFile(file), damaged);
 }
 
+TEST_F(Standalone, ListsTheJackDevices) {
+    const ToolRun run =
+        rendertest::runTool(DORV_STANDALONE_PATH, {"--api", "jack", "--list-devices"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "jack:\n  0: system (in 2, out 2; 48000 Hz, default input, default output)\n");
+}
+
 TEST_F(Standalone, UnavailableDeviceOrRateIsOneLineAndStatusOne) {
     Sound other = toSound(clickTrain(4410, 100, 1000));
     other.sampleRate = 44100;
