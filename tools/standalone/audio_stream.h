@@ -36,7 +36,6 @@ class AudioStream {
     const std::string& apiName() const { return apiName_; }
     uint32_t rate() const { return rate_; }
     uint32_t block() const { return block_; }  // the frames per callback the API settled on
-    uint32_t inputChannels() const { return inputChannels_; }
 
     // Starts the callbacks, each handed to `processor`, which must outlive the stream.
     bool start(StreamProcessor& processor, std::string* error);
