@@ -9,6 +9,7 @@ DORV_BUILD_PACKAGES=(
     dpf-source libstb-dev
     libgl-dev libx11-dev libxext-dev libxrandr-dev libxcursor-dev
     libsndfile1-dev
+    librtaudio-dev libjack-jackd2-dev libasound2-dev
     nodejs npm
     lv2-dev
 )

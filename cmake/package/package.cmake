@@ -87,7 +87,8 @@ detector can limit the effect to the moments after each hit, and Mix and
 Delta blend the changed sound with the dry one or isolate the change.
 
 This package holds the CLAP plug-in, the VST3 and LV2 bundles, dorv-render
-(renders sound files through the plug-in) and dorv-view (opens its editor).")
+(renders sound files through the plug-in), dorv-view (opens its editor) and
+dorv-standalone (the plug-in on live audio, with its editor).")
 
     # dorv_package_plugin(FORMAT FILE|BUNDLE PATH): a plug-in file or bundle
     # folder, into /usr/lib/FORMAT in the .deb and the archive's top.
@@ -128,5 +129,8 @@ if(TARGET dorv_lv2)
 endif()
 dorv_package_tool(dorv-render)
 dorv_package_tool(dorv-view)
+if(TARGET dorv-standalone)
+    dorv_package_tool(dorv-standalone)
+endif()
 
 include(CPack)

@@ -1,7 +1,7 @@
 // No allocation in run: each block moves every control, and without a
 // maximum block length from the host long blocks are split.
 #include "lv2_fixture.h"
-#include "support/allocation_count.h"
+#include "support/alloc_count.h"
 
 namespace lv2test {
 namespace {
@@ -21,9 +21,9 @@ TEST(Lv2Allocation, NoneInRunWhileTheControlsMove) {
     for (uint32_t frames = 1; frames <= Plugin::kBufferFrames; frames += 97) {
         for (uint32_t s = 0; s < std::size(symbols); ++s)
             p.control(symbols[s]) = float((frames + s * 13) % 101);
-        Counting c;
+        testsupport::AllocationCount count;
         p.run(frames);
-        total += calls;
+        total += count.calls();
     }
     p.deactivate();
     EXPECT_EQ(total, 0);

@@ -5,8 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <thread>
 
 extern char** environ;
 
@@ -24,10 +26,13 @@ std::string drain(FILE* file) {
 }  // namespace
 
 ToolRun runTool(const std::string& program, const std::vector<std::string>& args) {
-    ToolRun run;
-    FILE* out = std::tmpfile();
-    FILE* err = std::tmpfile();
-    if (!out || !err) return run;
+    return RunningTool(program, args).finish(600);
+}
+
+RunningTool::RunningTool(const std::string& program, const std::vector<std::string>& args) {
+    out_ = std::tmpfile();
+    err_ = std::tmpfile();
+    if (!out_ || !err_) return;
 
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -36,19 +41,43 @@ ToolRun runTool(const std::string& program, const std::vector<std::string>& args
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fileno(out), STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, fileno(err), STDERR_FILENO);
-    pid_t pid = 0;
-    int status = 0;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0 &&
-        waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        run.exitCode = WEXITSTATUS(status);
+    posix_spawn_file_actions_adddup2(&actions, fileno(out_), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fileno(err_), STDERR_FILENO);
+    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+        pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
+}
 
-    run.out = drain(out);
-    run.err = drain(err);
-    std::fclose(out);
-    std::fclose(err);
+RunningTool::~RunningTool() {
+    if (pid_ > 0 && !exited_) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    if (out_) std::fclose(out_);
+    if (err_) std::fclose(err_);
+}
+
+bool RunningTool::running() {
+    if (pid_ <= 0 || exited_) return false;
+    if (waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+    return !exited_;
+}
+
+ToolRun RunningTool::finish(double seconds) {
+    ToolRun run;
+    if (pid_ <= 0 || !out_ || !err_) return run;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (running() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!exited_) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        exited_ = true;
+    } else if (WIFEXITED(status_)) {
+        run.exitCode = WEXITSTATUS(status_);
+    }
+    run.out = drain(out_);
+    run.err = drain(err_);
     return run;
 }
 

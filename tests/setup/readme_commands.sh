@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Runs the command blocks of README.md (lines indented by four spaces or more,
-# a line ending in a backslash continued on the next) as a reader would on a fresh clone: a copy of the files git tracks, with the
-# fonts of `npm ci` linked in. Configure commands run there as written; builds,
-# test runs and packaging are slow, so their configure lines stand for them
-# (scripts are checked for syntax); tool commands run as written in a scratch
-# folder whose build/ is this build, which is also where CLAP_PATH points (as
-# ~/.clap would after ./scripts/main.sh).
+# a line ending in a backslash continued on the next) as a reader would on a
+# fresh clone: a copy of the files git tracks, with the fonts of `npm ci`
+# linked in. Configure commands run there as written; builds, test runs and
+# packaging are slow, so their configure lines stand for them (scripts are
+# checked for syntax); benchmarks and the live-audio program are only looked
+# for, and audio servers are not started; tool commands run as written in a
+# scratch folder whose build/ is this build, which is also where CLAP_PATH
+# points (as ~/.clap would after ./scripts/main.sh).
 #
 #   readme_commands.sh SOURCE_DIR BUILD_DIR
 set -uo pipefail
@@ -44,7 +46,8 @@ while IFS= read -r line; do
             ./scripts/*)
                 script=${command%% *}
                 check "$clone" "test -x $script && bash -n $script" ;;
-            build/bench/*) check "$run" "test -x ${command%% *}" ;;
+            build/bench/* | build/dorv-standalone*) check "$run" "test -x ${command%% *}" ;;
+            "jackd "*) echo "not run (an audio server): $command" ;;
             "taskset -c "*)  # a benchmark pinned to a core: as long as any
                 pinned=${command#taskset -c * }
                 check "$run" "test -x ${pinned%% *}" ;;

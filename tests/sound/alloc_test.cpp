@@ -1,7 +1,7 @@
-// No allocation while processing: this program's own malloc family counts
-// every call made while counting is on (support/allocation_count.h).
+// No allocation while processing, counted by this program's own malloc family
+// (support/alloc_count.cpp), which the plug-in's calls reach too.
 #include "sound/rig.h"
-#include "support/allocation_count.h"
+#include "support/alloc_count.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,9 @@ TEST(Allocation, InterposerSeesThePluginsAllocations) {
     // Creating an instance allocates inside the plug-in: the count must see it.
     long seen = 0;
     {
-        Counting c;
+        testsupport::AllocationCount count;
         Dorv dorv;
-        seen = calls;
+        seen = count.calls();
     }
     EXPECT_GT(seen, 0);
 }
@@ -54,10 +54,10 @@ TEST(Allocation, NoneWhileProcessingAnySettingAndBlockSize) {
     long total = 0;
     for (uint32_t frames = 1; frames <= 4096; ++frames) {
         const kithost::InputEventList& events = settings[frames % settings.size()];
-        Counting c;
+        testsupport::AllocationCount count;
         rig.dorv->process(in, out, frames, &events, &sink);
         rig.dorv->process(wideIn, frames % 2 ? wideOut : wideIn, frames, &events, &sink);
-        total += calls;
+        total += count.calls();
     }
     EXPECT_EQ(total, 0);
 }

@@ -81,6 +81,8 @@ class OutputEventList {
     uint32_t refusals() const { return refusals_; }
     // Forgets the events and the push counts; the refusal setting stays.
     void clear();
+    // Makes room for `events` core events, so pushing that many allocates nothing.
+    void reserve(uint32_t events) { store_.reserve(events, sizeof(clap_event_param_value)); }
 
     // Core-space events of `type`, copied into `Event` records in push order.
     template <class Event>

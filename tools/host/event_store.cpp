@@ -34,6 +34,12 @@ void EventStore::clear() {
     offsets_.clear();
 }
 
+void EventStore::reserve(uint32_t events, size_t bytes) {
+    words_.reserve(words_.size() +
+                   size_t{events} * ((bytes + sizeof(uint64_t) - 1) / sizeof(uint64_t)));
+    offsets_.reserve(offsets_.size() + events);
+}
+
 void EventStore::sortByTime() {
     std::stable_sort(offsets_.begin(), offsets_.end(), [this](size_t a, size_t b) {
         const auto* ea = reinterpret_cast<const clap_event_header*>(words_.data() + a);

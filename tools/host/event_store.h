@@ -24,6 +24,9 @@ class EventStore {
     // Null when `index` is out of range.
     const clap_event_header* get(uint32_t index) const;
     void clear();
+    // Makes room for `events` events of up to `bytes` bytes each, so adding
+    // that many allocates nothing.
+    void reserve(uint32_t events, size_t bytes);
 
     // Reorders by header.time; events at the same time keep their order.
     void sortByTime();

@@ -107,6 +107,16 @@ bool Instance::activate(double sampleRate, uint32_t minFrames, uint32_t maxFrame
     sampleRate_ = sampleRate;
     minFrames_ = minFrames;
     maxFrames_ = maxFrames;
+    // Room for every port and channel, so that the first process call does not
+    // allocate either.
+    size_t channels = 0;
+    for (bool isInput : {true, false}) {
+        const uint32_t ports = audioPortCount(isInput);
+        (isInput ? inBuffers_ : outBuffers_).reserve(ports);
+        for (uint32_t i = 0; i < ports; ++i)
+            if (auto info = audioPortInfo(i, isInput)) channels += info->channel_count;
+    }
+    channelPointers_.reserve(channels);
     framesProcessed_ = 0;
     return true;
 }

@@ -13,6 +13,7 @@
 // however fast the machine draws.
 // --seconds closes the window after S seconds. With KIT_SHOT set, the plug-in
 // prints its frame statistics when the editor closes.
+#include "editor_window.h"
 #include "plugin_settings.h"
 #include "sound_file.h"
 
@@ -22,10 +23,7 @@
 #include "host/plugin_search.h"
 #include "host/version_flag.h"
 
-#include <clap/ext/gui.h>
-
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <chrono>
@@ -180,29 +178,9 @@ int main(int argc, char** argv) {
         captureDir = pattern;
         setenv("KIT_SHOT_FRAMES", pattern, 1);
     }
-    const clap_plugin_gui* gui = instance->guiExt();
-    if (!gui || !instance->guiCreate(CLAP_WINDOW_API_X11, false))
-        return fail("the plug-in has no X11 editor");
-    const clap_plugin* plugin = instance->plugin();
-    if (options.width > 0) {
-        uint32_t w = options.width, h = options.height;
-        gui->adjust_size(plugin, &w, &h);
-        gui->set_size(plugin, w, h);
-    }
-    uint32_t width = 0, height = 0;
-    gui->get_size(plugin, &width, &height);
-
-    const ::Window top =
-        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, 0, 0);
-    XStoreName(display, top, instance->descriptor()->name);
-    Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
-    XSetWMProtocols(display, top, &deleteWindow, 1);
-    XMapWindow(display, top);
-    XFlush(display);
-    clap_window parent = {CLAP_WINDOW_API_X11, {}};
-    parent.x11 = top;
-    if (!gui->set_parent(plugin, &parent)) return fail("the editor cannot embed itself");
-    gui->show(plugin);
+    auto window =
+        kitview::EditorWindow::open(display, *instance, options.width, options.height, &error);
+    if (!window) return fail(error);
 
     std::vector<float> left(kBlock), right(kBlock), outLeft(kBlock), outRight(kBlock);
     float* ins[] = {left.data(), right.data()};
@@ -214,17 +192,7 @@ int main(int argc, char** argv) {
     int64_t framesDone = 0;
     bool running = true;
     while (running) {
-        while (XPending(display)) {
-            XEvent e;
-            XNextEvent(display, &e);
-            if (e.type == ClientMessage && static_cast<Atom>(e.xclient.data.l[0]) == deleteWindow)
-                running = false;
-        }
-        // Follow the editor's own size requests.
-        for (const auto& r : host.calls().resizeRequests)
-            XResizeWindow(display, top, r.width, r.height);
-        host.clearCalls();
-
+        if (!window->pump()) running = false;
         instance->fireTimers();
         const double now = std::chrono::duration<double>(Clock::now() - start).count();
         const int drawn = captureDir.empty() ? 0 : framesIn(captureDir);
@@ -242,9 +210,8 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_until(next);
     }
 
-    instance->guiDestroy();
+    window.reset();
     instance.reset();
-    XDestroyWindow(display, top);
 
     if (!captureDir.empty()) {
         // The Nth captured frame is the snapshot.

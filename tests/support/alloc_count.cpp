@@ -1,5 +1,6 @@
-#include "support/allocation_count.h"
+#include "support/alloc_count.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdlib>
 
@@ -11,13 +12,13 @@ void* __libc_memalign(size_t alignment, size_t size);
 void __libc_free(void* p);
 }
 
-std::atomic<bool> counting{false};
-std::atomic<long> calls{0};
-
 namespace {
 
+std::atomic<bool> counting{false};
+std::atomic<long> counted{0};
+
 void note() {
-    if (counting.load(std::memory_order_relaxed)) calls.fetch_add(1, std::memory_order_relaxed);
+    if (counting.load(std::memory_order_relaxed)) counted.fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -53,3 +54,20 @@ int posix_memalign(void** out, size_t alignment, size_t size) {
     return *out ? 0 : 12;  // ENOMEM
 }
 }
+
+namespace testsupport {
+
+AllocationCount::AllocationCount() {
+    counted = 0;
+    counting = true;
+}
+
+AllocationCount::~AllocationCount() {
+    counting = false;
+}
+
+long AllocationCount::calls() const {
+    return counted.load();
+}
+
+}  // namespace testsupport

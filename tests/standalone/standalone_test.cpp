@@ -1,0 +1,317 @@
+// dorv-standalone run as a user runs it, on a private JACK server with the
+// dummy back end: its output against dorv-render's of the same input, its
+// state file, its errors, and its ways out (SIGINT, the window's close box).
+#include "jack_rig.h"
+#include "render/sound_files.h"
+#include "render/tool_run.h"
+#include "support/scratch.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+namespace standalonetest {
+namespace {
+
+using rendertest::RunningTool;
+using rendertest::Sound;
+using rendertest::ToolRun;
+
+constexpr int kFloatWav = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+constexpr const char* kClient = "Dorv";  // the JACK client name of the program
+
+// Clicks (three samples, louder on the left) every `every` frames from `first` on.
+Planar clickTrain(size_t frames, size_t first, size_t every) {
+    Planar sound{std::vector<float>(frames), std::vector<float>(frames)};
+    for (size_t at = first; at + 3 <= frames; at += every) {
+        const float shape[] = {1.0f, -0.6f, 0.3f};
+        for (size_t i = 0; i < 3; ++i) {
+            sound[0][at + i] = 0.8f * shape[i];
+            sound[1][at + i] = 0.5f * shape[i];
+        }
+    }
+    return sound;
+}
+
+Sound toSound(const Planar& planar) {
+    Sound sound{kFloatWav, 2, kJackRate, {}};
+    for (size_t i = 0; i < planar[0].size(); ++i) {
+        sound.samples.push_back(planar[0][i]);
+        sound.samples.push_back(planar[1][i]);
+    }
+    return sound;
+}
+
+Planar toPlanar(const Sound& sound) {
+    Planar planar;
+    for (int64_t i = 0; i < sound.frames(); ++i)
+        for (int c = 0; c < 2; ++c) planar[c].push_back(sound.at(i, c));
+    return planar;
+}
+
+// Where the recording shows up in the reference: of the shifts that put the
+// recording's loudest sample on an equal one of the reference, the one where
+// the two overlap most, and of those the one with the least difference.
+struct Alignment {
+    long shift = 0;  // recording index = reference index + shift
+    size_t compared = 0;
+    float maxDiff = INFINITY;
+};
+
+Alignment align(const Planar& recording, const Planar& reference) {
+    size_t peak = 0;
+    for (size_t i = 0; i < recording[0].size(); ++i)
+        if (std::fabs(recording[0][i]) > std::fabs(recording[0][peak])) peak = i;
+    Alignment best;
+    for (size_t j = 0; j < reference[0].size(); ++j) {
+        if (std::fabs(reference[0][j] - recording[0][peak]) > 1e-6f) continue;
+        Alignment a;
+        a.shift = long(peak) - long(j);
+        const long lo = std::max(0L, -a.shift);
+        const long hi = std::min(long(reference[0].size()), long(recording[0].size()) - a.shift);
+        a.maxDiff = 0;
+        for (long i = lo; i < hi; ++i)
+            for (int c = 0; c < 2; ++c)
+                a.maxDiff = std::max(a.maxDiff, std::fabs(recording[c][size_t(i + a.shift)] -
+                                                          reference[c][size_t(i)]));
+        a.compared = size_t(std::max(0L, hi - lo));
+        if (a.compared > best.compared || (a.compared == best.compared && a.maxDiff < best.maxDiff))
+            best = a;
+    }
+    return best;
+}
+
+size_t lineCount(const std::string& text) {
+    return size_t(std::count(text.begin(), text.end(), '\n'));
+}
+
+class Standalone : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { server_ = new JackServer; }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(server_->ready()) << "jackd with the dummy back end did not start";
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "no X display (run under Xvfb)";
+    }
+
+    std::string path(const std::string& name) const { return (folder_ / name).string(); }
+    std::string defaultStateFile() const { return path("config/Tolvo/dorv-standalone.state"); }
+
+    std::unique_ptr<RunningTool> start(std::vector<std::string> args) const {
+        args.insert(args.begin(), {"--api", "jack", "--no-connect"});
+        return std::make_unique<RunningTool>(DORV_STANDALONE_PATH, args);
+    }
+
+    // `input` through dorv-render with `settings`, in JACK's period.
+    Planar render(const Planar& input, std::vector<std::string> settings) const {
+        const std::string in = path("render-in.wav"), out = path("render-out.wav");
+        EXPECT_TRUE(rendertest::writeSound(in, toSound(input)));
+        settings.insert(settings.end(), {"--block", std::to_string(kJackPeriod), in, out});
+        const ToolRun run = rendertest::runTool(DORV_RENDER_PATH, settings);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        return toPlanar(rendertest::readSound(out));
+    }
+
+    static JackServer* server_;
+    const std::filesystem::path folder_ = testsupport::scratchFolder(
+        "dorv-standalone", ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // The default state file and the user presets land in the scratch folder.
+    testsupport::Env config_{"XDG_CONFIG_HOME", path("config")};
+    testsupport::Env presets_{"KIT_PRESETS", path("presets")};
+#ifdef DORV_STANDALONE_NO_LEAK_CHECK
+    testsupport::Env leaks_{"ASAN_OPTIONS", "detect_leaks=0"};
+#endif
+};
+
+JackServer* Standalone::server_ = nullptr;
+
+// The window the program with process id `pid` shows (by its _NET_WM_PID),
+// waiting up to `seconds` for it; 0 if none comes.
+Window windowOf(Display* display, pid_t pid, double seconds) {
+    const Atom wmPid = XInternAtom(display, "_NET_WM_PID", False);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        Window root, parent, *children = nullptr;
+        unsigned int count = 0;
+        Window found = 0;
+        XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+        for (unsigned int i = 0; i < count && !found; ++i) {
+            Atom type;
+            int format;
+            unsigned long items, after;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(display, children[i], wmPid, 0, 1, False, XA_CARDINAL, &type,
+                                   &format, &items, &after, &data) == Success &&
+                data && items == 1 && *reinterpret_cast<long*>(data) == pid)
+                found = children[i];
+            if (data) XFree(data);
+        }
+        if (children) XFree(children);
+        if (found) return found;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return 0;
+}
+
+// What the window manager sends when the user clicks the close box.
+void askToClose(Display* display, Window window) {
+    XEvent e = {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &e);
+    XFlush(display);
+}
+
+TEST_F(Standalone, LiveInputComesOutAsTheRender) {
+    const std::vector<std::string> preset = {"--preset", "Laser"};
+    TestClient client;  // before the program, which lists JACK's clients as it starts
+    ASSERT_TRUE(client.ok());
+    auto program = start(preset);
+    ASSERT_TRUE(client.waitForPorts(kClient, 4, 10)) << program->finish(1).err;
+    ASSERT_TRUE(client.connect(kClient, true, true));
+
+    const Planar clicks = clickTrain(kJackRate * 3 / 4, 100, kJackRate / 8);
+    ASSERT_TRUE(client.playAndRecord(clicks, clicks[0].size() + 4096, 10));
+    kill(program->pid(), SIGINT);
+    const ToolRun run = program->finish(10);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+
+    const Alignment a = align(client.recorded(), render(clicks, preset));
+    EXPECT_EQ(a.compared, clicks[0].size());
+    EXPECT_LE(a.maxDiff, 1e-6f) << "at shift " << a.shift;
+}
+
+TEST_F(Standalone, PlayLoopsTheFilesRender) {
+    const Planar loop = clickTrain(kJackRate / 4, 1000, 6000);
+    const std::string file = path("loop.wav");
+    ASSERT_TRUE(rendertest::writeSound(file, toSound(loop)));
+    const std::vector<std::string> settings = {"--preset", "Kick Zap", "--set", "mix=80"};
+    std::vector<std::string> args = settings;
+    args.insert(args.end(), {"--play", file});
+    TestClient client;
+    ASSERT_TRUE(client.ok());
+    auto program = start(args);
+    ASSERT_TRUE(client.waitForPorts(kClient, 2, 10)) << program->finish(1).err;
+    ASSERT_TRUE(client.connect(kClient, false, true));
+    ASSERT_TRUE(client.playAndRecord({}, size_t(kJackRate), 10));
+    kill(program->pid(), SIGINT);
+    EXPECT_EQ(program->finish(10).exitCode, 0);
+
+    // The loop plays on from the program's start: the recording is a stretch
+    // of the render of the loop played over and over.
+    Planar looped;
+    for (int n = 0; n < 24; ++n)
+        for (int c = 0; c < 2; ++c)
+            looped[c].insert(looped[c].end(), loop[c].begin(), loop[c].end());
+    // The recording may begin in silence, before the program's first period.
+    const Planar& recorded = client.recorded();
+    const Alignment a = align(recorded, render(looped, settings));
+    const size_t before = size_t(std::max(0L, a.shift));
+    EXPECT_EQ(a.compared, recorded[0].size() - before);
+    EXPECT_LE(a.maxDiff, 1e-6f) << "at shift " << a.shift;
+    for (size_t i = 0; i < before && i < recorded[0].size(); ++i)
+        ASSERT_EQ(recorded[0][i], 0.0f) << "at " << i;
+}
+
+TEST_F(Standalone, SettingSurvivesSigintAndWindowClose) {
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+
+    // Ctrl+C in the terminal saves the setting to the default file.
+    TestClient client;
+    ASSERT_TRUE(client.ok());
+    auto first = start({"--preset", "Pew Pew", "--set", "amount=37"});
+    ASSERT_TRUE(client.waitForPorts(kClient, 4, 10)) << first->finish(1).err;
+    kill(first->pid(), SIGINT);
+    ToolRun run = first->finish(10);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string saved = testsupport::readFile(defaultStateFile());
+    EXPECT_NE(saved.find("\namount=37\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\ntext.kit.preset=Pew Pew\n"), std::string::npos) << saved;
+
+    // The next start reads it; closing the window saves it again, unchanged.
+    auto second = start({});
+    const Window window = windowOf(display, second->pid(), 10);
+    ASSERT_NE(window, 0u) << second->finish(1).err;
+    ASSERT_TRUE(client.waitForPorts(kClient, 4, 10));
+    askToClose(display, window);
+    run = second->finish(10);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(testsupport::readFile(defaultStateFile()), saved);
+    EXPECT_FALSE(
+        std::filesystem::exists(defaultStateFile() + ".part-" + std::to_string(second->pid())));
+    XCloseDisplay(display);
+}
+
+TEST_F(Standalone, DamagedStateFileIsReportedAndLeftAlone) {
+    const std::string file = path("damaged.state");
+    const std::string damaged = "kit-stat 1\namount=12\n";
+    { std::ofstream(file, std::ios::binary) << damaged; }
+    TestClient client;
+    ASSERT_TRUE(client.ok());
+    auto program = start({"--state", file});
+    ASSERT_TRUE(client.waitForPorts(kClient, 4, 10)) << program->finish(1).err;
+    kill(program->pid(), SIGINT);
+    const ToolRun run = program->finish(10);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(lineCount(run.err), 1u) << run.err;
+    EXPECT_NE(run.err.find(file), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("damaged"), std::string::npos) << run.err;
+    EXPECT_EQ(testsupport::readFile(file), damaged);
+}
+
+TEST_F(Standalone, ListsTheJackDevices) {
+    const ToolRun run =
+        rendertest::runTool(DORV_STANDALONE_PATH, {"--api", "jack", "--list-devices"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "jack:\n  0: system (in 2, out 2; 48000 Hz, default input, default output)\n");
+}
+
+TEST_F(Standalone, UnavailableDeviceOrRateIsOneLineAndStatusOne) {
+    Sound other = toSound(clickTrain(4410, 100, 1000));
+    other.sampleRate = 44100;
+    const std::string file = path("44k.wav");
+    ASSERT_TRUE(rendertest::writeSound(file, other));
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> named;  // what the line must name
+    } cases[] = {
+        {{"--output", "nosuch"}, {"nosuch"}},
+        {{"--input", "nosuch"}, {"nosuch"}},
+        {{"--rate", "44100"}, {"44100", "48000"}},
+        {{"--play", file}, {"44100", "48000", file}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--state", path("unused.state")});
+        const ToolRun run = start(args)->finish(10);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(lineCount(run.err), 1u) << run.err;
+        for (const std::string& word : c.named)
+            EXPECT_NE(run.err.find(word), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(path("unused.state")));
+    }
+}
+
+}  // namespace
+}  // namespace standalonetest

@@ -1,0 +1,27 @@
+// The setting kept between runs: the plug-in's state text in one file, read at
+// start and replaced whole (written beside it, then renamed) at exit.
+#pragma once
+
+#include "host/instance.h"
+
+#include <string>
+
+namespace standalone {
+
+// $XDG_CONFIG_HOME/Tolvo/dorv-standalone.state, with ~/.config when
+// XDG_CONFIG_HOME is unset or not absolute; empty when there is no home either.
+std::string defaultStatePath();
+
+enum class StateLoad { Loaded, Missing, Damaged };
+
+// Hands the file's text to the plug-in. A missing file is no fault; a file that
+// cannot be read or that the plug-in refuses is Damaged, with one line in
+// *message; the plug-in keeps its setting then.
+StateLoad loadStateFile(kithost::Instance& plugin, const std::string& path, std::string* message);
+
+// Writes the plug-in's state text to `path` atomically, making its folder when
+// needed. False, with one line in *error, when that fails; any earlier file
+// then stays as it was.
+bool saveStateFile(const kithost::Instance& plugin, const std::string& path, std::string* error);
+
+}  // namespace standalone
