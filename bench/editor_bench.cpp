@@ -46,8 +46,7 @@ std::string standardOutputOf(F&& f) {
 
 void BM_EditorFrame(benchmark::State& state) {
     const uint32_t width = uint32_t(state.range(0)), height = uint32_t(state.range(1));
-    const std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr),
-                                                              XCloseDisplay);
+    const std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
     if (!display) return state.SkipWithError("no X display (set DISPLAY or run under Xvfb)");
     std::string error;
     auto library = kithost::PluginLibrary::open(DORV_CLAP_PATH, &error);
@@ -87,8 +86,8 @@ void BM_EditorFrame(benchmark::State& state) {
     unsigned divider = 0;
     double ms = 0.0;
     if (std::sscanf(line.c_str(),
-                    "   frames: %d in the busiest second, a frame every %u tick(s), %lf ms", &busiest,
-                    &divider, &ms) != 3)
+                    "   frames: %d in the busiest second, a frame every %u tick(s), %lf ms",
+                    &busiest, &divider, &ms) != 3)
         return state.SkipWithError("no statistics line");
     state.counters["ms_per_frame"] = ms;
     state.counters["ticks_per_frame"] = divider;
