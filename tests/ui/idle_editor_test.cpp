@@ -26,8 +26,8 @@ namespace {
 constexpr double kRate = 48000.0;
 constexpr uint32_t kBlock = 768;  // 16 ms of audio: one block per tick
 
-// A sine at the centre of an analysis bin, its spectrum the same in every
-// frame once it is on. It fades in over 0.1 s, too slowly to count as a hit.
+// A sine at the centre of an analysis bin, faded in over 0.1 s: once it is
+// fully on, its spectrum is the same in every frame.
 struct Input {
     bool sine = false;
     double gain = 0.0;
