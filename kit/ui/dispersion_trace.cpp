@@ -139,8 +139,16 @@ void DispersionTrace::place(Sweep& s) const {
 }
 
 bool DispersionTrace::busy() const {
-    if (readCount(source_.written) != consumed_) return true;
-    return std::any_of(sweeps_.begin(), sweeps_.end(), [](const Sweep& s) { return s.active; });
+    if (std::any_of(sweeps_.begin(), sweeps_.end(), [](const Sweep& s) { return s.active; }))
+        return true;
+    // The audio thread writes a record every millisecond, hit or not: only an
+    // unread hit is news. Records found without one are not looked at again.
+    const uint64_t n = readCount(source_.written);
+    const uint64_t kept = source_.slots - 1;
+    for (uint64_t i = std::max({consumed_, hitless_, n >= kept ? n - kept : 0}); i < n; ++i)
+        if (source_.high(uint32_t(i % source_.slots)) >= 0.5f) return true;
+    hitless_ = n;
+    return false;
 }
 
 void DispersionTrace::draw(NVGcontext* vg, Rect a, float glow) {

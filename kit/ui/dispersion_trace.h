@@ -44,6 +44,7 @@ class DispersionTrace : public Trace {
                     std::function<bool()> sweepsDown);
 
     void tick(double dt) override;
+    // A sweep runs, or an unread record holds a hit.
     bool busy() const override;
     void draw(NVGcontext* vg, Rect area, float glow) override;
     void drawTrail(NVGcontext* vg, Rect area, float glow) override;
@@ -66,6 +67,7 @@ class DispersionTrace : public Trace {
     std::function<double(double)> delayAt_;
     std::function<bool()> sweepsDown_;
     uint64_t consumed_;
+    mutable uint64_t hitless_ = 0;  // records before this one hold no unread hit
     bool firstTick_ = true;
     std::array<double, kPoints> curve_{};
     int peak_ = 0;

@@ -22,6 +22,12 @@ constexpr double kFallPerSecond = 36.0;   // dB
 constexpr double kHistory = 0.5;          // seconds shown at once by the first tick
 constexpr uint64_t kLongestBack = 47104;  // keeps the oldest frame well inside the ring
 constexpr double kFramesPerSecond = 60.0;
+// dB: a band that moves less stays on the same pixel row of even a tall stage.
+constexpr float kStill = 0.01f;
+
+float shown(float band) {
+    return std::clamp(band, SpectrumTrace::kFloor, 0.0f);
+}
 
 }  // namespace
 
@@ -43,7 +49,7 @@ SpectrumTrace::SpectrumTrace(ScopeSource source, std::function<NVGcolor()> colou
     bands_.fill(kFloor);
 }
 
-bool SpectrumTrace::takeFrame(uint64_t back) {
+bool SpectrumTrace::takeFrame(uint64_t back) const {
     const uint64_t size = source_.ring.size();
     const uint64_t n = readCount(source_.written);
     if (n < back + kSize || back + kSize > size) return false;
@@ -55,7 +61,7 @@ bool SpectrumTrace::takeFrame(uint64_t back) {
     return again + kSize + back - n <= size;
 }
 
-void SpectrumTrace::analyse() {
+void SpectrumTrace::analyse() const {
     ++analyses_;
     for (int i = 0; i < kSize; ++i) work_[reversed_[i]] = {frame_[i] * window_[i], 0.0f};
     for (int b = 2; b <= kSize; b *= 2) {
@@ -77,24 +83,24 @@ void SpectrumTrace::analyse() {
     }
 }
 
+float SpectrumTrace::bandLevel(int i, double bin) const {
+    const double lo = edges_[i], hi = edges_[i + 1];
+    if (bin > hi - lo) {
+        // Narrower than a bin: between the two nearest bins.
+        const double pos = (lo + hi) / 2.0 / bin;
+        const int k = std::min(int(pos), kBins - 2);
+        return float(levels_[k] + (levels_[k + 1] - levels_[k]) * (pos - k));
+    }
+    float v = kFloor;
+    const int last = std::min(int(hi / bin), kBins - 1);
+    for (int k = int(lo / bin); k <= last; ++k) v = std::max(v, levels_[k]);
+    return v;
+}
+
 void SpectrumTrace::fold(float d) {
     const double bin = source_.sampleRate->load(std::memory_order_relaxed) / kSize;
     if (!(bin > 0.0)) return fall(d);
-    for (int i = 0; i < kBands; ++i) {
-        const double lo = edges_[i], hi = edges_[i + 1];
-        float v;
-        if (bin > hi - lo) {
-            // Narrower than a bin: between the two nearest bins.
-            const double pos = (lo + hi) / 2.0 / bin;
-            const int k = std::min(int(pos), kBins - 2);
-            v = float(levels_[k] + (levels_[k + 1] - levels_[k]) * (pos - k));
-        } else {
-            v = kFloor;
-            const int last = std::min(int(hi / bin), kBins - 1);
-            for (int k = int(lo / bin); k <= last; ++k) v = std::max(v, levels_[k]);
-        }
-        bands_[i] = std::max(bands_[i] - d, v);
-    }
+    for (int i = 0; i < kBands; ++i) bands_[i] = std::max(bands_[i] - d, bandLevel(i, bin));
 }
 
 void SpectrumTrace::fall(float d) {
@@ -116,22 +122,46 @@ void SpectrumTrace::tick(double dt) {
                 fold(0.6f);
             }
         }
+        previewed_ = 0;  // the history frames took its place
     }
     const float d = float(kFallPerSecond * dt);
     const uint64_t n = readCount(source_.written);
-    if (n != lastWritten_ && n >= uint64_t(kSize) && takeFrame(0)) {
+    if (n != lastWritten_ && n >= uint64_t(kSize) && (n == previewed_ || takeFrame(0))) {
+        const auto before = bands_;
         lastWritten_ = n;
-        analyse();
+        if (n != previewed_) analyse();
         fold(d);
+        moving_ = false;
+        for (int i = 0; i < kBands; ++i)
+            moving_ = moving_ || std::abs(shown(bands_[i]) - shown(before[i])) > kStill;
         return;
     }
     lastWritten_ = n;
     fall(d);
+    // Without new audio, bands above the floor go on falling.
+    moving_ = std::any_of(bands_.begin(), bands_.end(), [](float b) { return b > kFloor; });
 }
 
 bool SpectrumTrace::busy() const {
-    if (readCount(source_.written) != lastWritten_) return true;
-    return std::any_of(bands_.begin(), bands_.end(), [](float b) { return b > kFloor; });
+    if (moving_) return true;
+    const uint64_t n = readCount(source_.written);
+    // No new audio (the transport stopped): bands above the floor will fall.
+    if (n == lastWritten_ || n < uint64_t(kSize))
+        return std::any_of(bands_.begin(), bands_.end(), [](float b) { return b > kFloor; });
+    // New audio is news only when it would move a band: silence, or a steady
+    // tone whose spectrum has settled, keeps arriving without changing the
+    // picture. One frame's fall stands for the time until the next tick, which
+    // folds the frame analysed here unless more audio came meanwhile.
+    const double bin = source_.sampleRate->load(std::memory_order_relaxed) / kSize;
+    if (!(bin > 0.0) || !takeFrame(0)) return false;
+    analyse();
+    previewed_ = n;
+    const float d = float(kFallPerSecond / kFramesPerSecond);
+    for (int i = 0; i < kBands; ++i) {
+        const float next = std::max(bands_[i] - d, bandLevel(i, bin));
+        if (std::abs(shown(next) - shown(bands_[i])) > kStill) return true;
+    }
+    return false;
 }
 
 void SpectrumTrace::draw(NVGcontext* vg, Rect a, float glow) {

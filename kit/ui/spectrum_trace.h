@@ -33,6 +33,8 @@ class SpectrumTrace : public Trace {
     SpectrumTrace(ScopeSource source, std::function<NVGcolor()> colour);
 
     void tick(double dt) override;
+    // The picture moves: the last tick moved a band, bands are falling, or
+    // audio has arrived that would move one.
     bool busy() const override;
     void draw(NVGcontext* vg, Rect area, float glow) override;
 
@@ -45,8 +47,9 @@ class SpectrumTrace : public Trace {
     struct Complex {
         float re, im;
     };
-    bool takeFrame(uint64_t back);
-    void analyse();
+    bool takeFrame(uint64_t back) const;
+    void analyse() const;
+    float bandLevel(int band, double binWidth) const;  // of the analysed frame, dB
     void fold(float fall);
     void fall(float fall);
 
@@ -56,13 +59,16 @@ class SpectrumTrace : public Trace {
     std::array<Complex, kBins> twiddle_;
     std::array<uint16_t, kSize> reversed_;
     std::array<double, kBands + 1> edges_;  // band edges in Hz
-    std::array<Complex, kSize> work_;
-    std::array<float, kSize> frame_;
-    std::array<float, kBins> levels_;
+    // Analysis scratch; `busy` analyses too, to see whether new audio is news.
+    mutable std::array<Complex, kSize> work_;
+    mutable std::array<float, kSize> frame_;
+    mutable std::array<float, kBins> levels_;
+    mutable uint64_t analyses_ = 0;
     std::array<float, kBands> bands_;
     uint64_t lastWritten_ = 0;
-    uint64_t analyses_ = 0;
     bool primed_ = false;
+    bool moving_ = false;             // the last tick moved a band, or they are falling
+    mutable uint64_t previewed_ = 0;  // the count `busy` last analysed at
 };
 
 }  // namespace kit::ui

@@ -28,9 +28,11 @@ std::optional<Help> Stage::help() const {
 }
 
 void Stage::advance(double dt) {
-    for (const auto& trace : traces_) trace->tick(dt);
+    // Asked before the ticks: whether this step changes the picture. Asked
+    // after them, a trace could only guess at audio that has not come yet.
     const bool active =
         std::any_of(traces_.begin(), traces_.end(), [](const auto& t) { return t->busy(); });
+    for (const auto& trace : traces_) trace->tick(dt);
     // Four trail time constants (of twice the trails length) after the last activity.
     holdTime_ = active ? 8.0 * settings_.trails : std::max(0.0, holdTime_ - dt);
 }

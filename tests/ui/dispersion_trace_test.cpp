@@ -156,5 +156,23 @@ TEST(DispersionTrace, WithoutDelayHitsAreConsumedAndDropped) {
     EXPECT_FALSE(trace->busy());
 }
 
+TEST(DispersionTrace, OnlyAnUnreadHitIsNews) {
+    Hits hits;
+    hits.add(5000, false);
+    auto trace = hits.trace();
+    EXPECT_FALSE(trace->busy());
+    trace->tick(0.016);
+    for (int tick = 0; tick < 3; ++tick) {
+        hits.add(16, false);  // a record per millisecond, none a hit
+        EXPECT_FALSE(trace->busy());
+    }
+    hits.add(3);
+    hits.add(12, false);
+    EXPECT_TRUE(trace->busy());
+    EXPECT_TRUE(trace->busy());  // asking again does not read it away
+    trace->tick(0.016);
+    EXPECT_EQ(activeSweeps(*trace), 1);
+}
+
 }  // namespace
 }  // namespace uitest

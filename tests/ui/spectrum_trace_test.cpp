@@ -106,5 +106,30 @@ TEST(SpectrumTrace, WithoutAudioTheDisplayStaysAtTheBottomOrFallsThere) {
     for (float b : trace.bands()) ASSERT_EQ(b, SpectrumTrace::kFloor);
 }
 
+TEST(SpectrumTrace, AudioThatMovesNoBandIsNotNews) {
+    // 800 samples per tick, as a host at 48 kHz between 60 Hz frames.
+    struct Case {
+        const char* name;
+        double amplitude;  // of a bin-centred sine; 0 is silence
+    } cases[] = {{"silence", 0.0}, {"steady tone", 0.5}};
+    const double hz = 48 * 48000.0 / SpectrumTrace::kSize;
+    for (const Case& c : cases) {
+        Scope scope;
+        scope.sine(hz, 48000, c.amplitude);
+        SpectrumTrace trace = scope.trace();
+        for (int i = 0; i < 3; ++i) {
+            trace.tick(1.0 / 60.0);
+            scope.sine(hz, 800, c.amplitude);
+        }
+        EXPECT_FALSE(trace.busy()) << c.name;
+        trace.tick(1.0 / 60.0);
+        scope.sine(hz, 800, c.amplitude);
+        EXPECT_FALSE(trace.busy()) << c.name;
+        // A change in the input is news before the next tick.
+        scope.sine(hz * 2, 2048, c.amplitude > 0 ? 0.0 : 0.5);
+        EXPECT_TRUE(trace.busy()) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace uitest

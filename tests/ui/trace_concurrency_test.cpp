@@ -1,5 +1,6 @@
 // The stage's two traces read the effect's analysis rings on the editor
-// thread while the audio thread writes them. Run under ThreadSanitizer, this
+// thread (to tick, and to tell whether there is news) while the audio thread
+// writes them. Run under ThreadSanitizer, this
 // shows the two threads share the rings only through atomics.
 #include "kit/denormals.h"
 #include "kit/ui/dispersion_trace.h"
@@ -46,8 +47,10 @@ TEST(TraceConcurrency, TracesTickWhileTheAudioThreadProcesses) {
     });
 
     // Enough ticks for several hits to come round, whatever the speed.
-    uint64_t swept = 0;
+    uint64_t swept = 0, busy = 0;
     for (int tick = 0; tick < 2000 && (tick < 100 || blocks.load() < 400); ++tick) {
+        // As a frame does: whether there is news, then the step.
+        busy += spectrum.busy() + dispersion.busy();
         spectrum.tick(0.016);
         dispersion.tick(0.016);
         for (const auto& s : dispersion.sweeps()) swept += s.active;
@@ -59,6 +62,7 @@ TEST(TraceConcurrency, TracesTickWhileTheAudioThreadProcesses) {
     EXPECT_GT(spectrum.analyses(), 0u);
     EXPECT_GT(dispersion.consumed(), 0u);
     EXPECT_GT(swept, 0u);
+    EXPECT_GT(busy, 0u);
 }
 
 }  // namespace
