@@ -7,9 +7,11 @@
 
 #include <X11/keysym.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace uitest {
@@ -114,6 +116,9 @@ TEST(ZapLine, AShiftDragMovesInFineStepsAndTheWheelStepsAsOnAKnob) {
     EXPECT_EQ(gesturesSince(editor, before).size(), 1u);
     expectUndoneBy(editor, 1);
 
+    // A press this soon after the last one, at the same place, would be a
+    // double click (which types a value).
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
     before = editor.contract().gestures(kFrequency);
     editor.user.drag(line, kStageY, line + 70, kStageY, ShiftMask);
     const double fine = plain * 220.0 / 1400.0;
