@@ -26,9 +26,10 @@ std::optional<std::string> load(Plugin& plugin, uint32_t kind, const char* locat
     if (kind == KIT_CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN) {
         if (!loadKey) return "no preset name given";
         std::optional<std::string> text = plugin.findPreset(loadKey);
-        if (!text) return "no preset named \"" + std::string(loadKey) + "\"";
+        if (!text) return std::string("no preset named \"").append(loadKey).append("\"");
         if (!plugin.loadPresetText(loadKey, *text))
-            return "\"" + std::string(loadKey) + "\": not a preset (no \"kit-state 1\" line)";
+            return std::string("\"").append(loadKey).append(
+                "\": not a preset (no \"kit-state 1\" line)");
         return std::nullopt;
     }
     if (kind == KIT_CLAP_PRESET_DISCOVERY_LOCATION_FILE) {

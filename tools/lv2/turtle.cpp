@@ -144,9 +144,11 @@ std::string manifestTtl(const PluginModel& m, const std::string& name) {
            seeAlso + " .\n\n";
     out += iri(uiUri(m)) + "\n    a ui:X11UI ;\n    ui:binary " + binary + " ;\n    rdfs:seeAlso " +
            seeAlso + " .\n";
-    for (const Preset& p : m.presets)
-        out += "\n" + iri(presetUri(m, p.name)) + "\n    a pset:Preset ;\n    lv2:appliesTo " +
+    for (const Preset& p : m.presets) {
+        out += "\n";
+        out += iri(presetUri(m, p.name)) + "\n    a pset:Preset ;\n    lv2:appliesTo " +
                iri(m.uri) + " ;\n    rdfs:seeAlso <presets.ttl> .\n";
+    }
     return out;
 }
 
