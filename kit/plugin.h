@@ -4,8 +4,8 @@
 // A product supplies its parameter table and overrides the hooks below.
 #pragma once
 
+#include "clap_extras.h"
 #include "kit/change_history.h"
-#include "kit/clap_extras.h"
 #include "kit/editor.h"
 #include "kit/factory_preset.h"
 #include "kit/glyph/command.h"

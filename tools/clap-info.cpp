@@ -6,7 +6,7 @@
 #include "host/instance.h"
 #include "host/library.h"
 
-#include "kit/clap_extras.h"
+#include "clap_extras.h"
 
 #include <cstdio>
 #include <memory>

@@ -19,7 +19,7 @@
 #include "kit/vst3/spsc_ring.h"
 #include "kit/vst3/timers.h"
 
-#include "kit/clap_extras.h"
+#include "clap_extras.h"
 
 #include <clap/ext/audio-ports.h>
 #include <clap/ext/gui.h>

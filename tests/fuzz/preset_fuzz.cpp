@@ -7,7 +7,7 @@
 // favourites list, and nothing at all appears beside it.
 #include "fuzz_plugin.h"
 
-#include "kit/clap_extras.h"
+#include "clap_extras.h"
 #include "kit/plugin.h"
 
 #include <FuzzedDataProvider.h>
