@@ -1,0 +1,199 @@
+// Reads every #include of the production tree and refuses the ones that cross
+// a layer the wrong way (docs/ARCHITECTURE.md lists the layers).
+//
+//   layering_check ROOT            prints each refused include as FILE:LINE and
+//                                  fails when there is one
+//   layering_check --fixture ROOT  passes when the refused includes are exactly
+//                                  the lines marked "// refused" under ROOT
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Layer { Core, Ui, Glyph, Vst3, Lv2, Product, Tools, ClapRecords, None };
+
+// Folders in the order they are matched: the deeper folder first.
+constexpr std::array<std::pair<std::string_view, Layer>, 8> kFolders{{
+    {"kit/ui/", Layer::Ui},
+    {"kit/glyph/", Layer::Glyph},
+    {"kit/vst3/", Layer::Vst3},
+    {"kit/lv2/", Layer::Lv2},
+    {"kit/", Layer::Core},
+    {"vrm/", Layer::Product},
+    {"tools/", Layer::Tools},
+    {"clap_extras/", Layer::ClapRecords},
+}};
+
+// Folders a quoted or angled include is looked up in after the including
+// file's own folder: the repository root and the include folders the build
+// exports (our host library's and the CLAP records').
+constexpr std::array<std::string_view, 3> kIncludeRoots{"", "tools/", "clap_extras/"};
+
+const char* layerName(Layer layer) {
+    switch (layer) {
+        case Layer::Core:
+            return "kit";
+        case Layer::Ui:
+            return "kit/ui";
+        case Layer::Glyph:
+            return "kit/glyph";
+        case Layer::Vst3:
+            return "kit/vst3";
+        case Layer::Lv2:
+            return "kit/lv2";
+        case Layer::Product:
+            return "vrm";
+        case Layer::Tools:
+            return "tools";
+        case Layer::ClapRecords:
+            return "clap_extras";
+        case Layer::None:
+            break;
+    }
+    return "?";
+}
+
+Layer layerOf(std::string_view relative) {
+    for (const auto& [folder, layer] : kFolders)
+        if (relative.starts_with(folder)) return layer;
+    return Layer::None;
+}
+
+// What each layer may include besides itself and outside code.
+bool allowed(Layer from, Layer to) {
+    if (from == to || to == Layer::None) return true;
+    switch (from) {
+        case Layer::Core:
+            return to == Layer::Glyph || to == Layer::ClapRecords;
+        case Layer::Ui:
+            return to == Layer::Core || to == Layer::Glyph || to == Layer::ClapRecords;
+        case Layer::Product:
+            return to == Layer::Core || to == Layer::Ui || to == Layer::Glyph ||
+                   to == Layer::ClapRecords;
+        // The adapters and the tools are hosts: they reach a plug-in only
+        // through its clap_entry.
+        case Layer::Vst3:
+        case Layer::Lv2:
+        case Layer::Tools:
+            return to == Layer::ClapRecords;
+        case Layer::Glyph:
+        case Layer::ClapRecords:
+        case Layer::None:
+            return false;
+    }
+    return false;
+}
+
+struct Refusal {
+    std::string file;
+    int line = 0;
+    auto operator<=>(const Refusal&) const = default;
+};
+
+// The included name of an #include line, or empty; `angled` tells <> from "".
+std::string_view includedName(std::string_view line, bool& angled) {
+    const auto skipBlanks = [&line] {
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+            line.remove_prefix(1);
+    };
+    skipBlanks();
+    if (!line.starts_with('#')) return {};
+    line.remove_prefix(1);
+    skipBlanks();
+    if (!line.starts_with("include")) return {};
+    line.remove_prefix(7);
+    skipBlanks();
+    if (line.empty() || (line.front() != '"' && line.front() != '<')) return {};
+    angled = line.front() == '<';
+    const size_t end = line.find(angled ? '>' : '"', 1);
+    return end == std::string_view::npos ? std::string_view{} : line.substr(1, end - 1);
+}
+
+// The included file's path under root, or empty when it is not ours.
+std::string resolve(const fs::path& root, const fs::path& includer, std::string_view name,
+                    bool angled) {
+    std::vector<fs::path> candidates;
+    if (!angled) candidates.push_back(includer.parent_path() / name);
+    for (std::string_view folder : kIncludeRoots) candidates.push_back(root / folder / name);
+    for (const fs::path& candidate : candidates) {
+        std::error_code error;
+        if (!fs::is_regular_file(candidate, error)) continue;
+        const fs::path relative = fs::relative(fs::weakly_canonical(candidate), root, error);
+        if (!error && !relative.empty() && *relative.begin() != "..")
+            return relative.generic_string();
+    }
+    return {};
+}
+
+bool isSource(const fs::path& path) {
+    const std::string extension = path.extension().string();
+    return extension == ".h" || extension == ".hpp" || extension == ".c" || extension == ".cpp" ||
+           extension == ".mm";
+}
+
+// Checks every source file under root's layer folders; appends the refused
+// includes, and with `marked` the lines carrying the fixture's marker.
+void check(const fs::path& root, std::vector<Refusal>& refused, std::vector<Refusal>* marked) {
+    std::vector<fs::path> files;
+    for (std::string_view top : {"kit", "vrm", "tools", "clap_extras"}) {
+        std::error_code error;
+        if (!fs::is_directory(root / top, error)) continue;
+        for (const auto& entry : fs::recursive_directory_iterator(root / top))
+            if (entry.is_regular_file() && isSource(entry.path())) files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+        const std::string relative = fs::relative(file, root).generic_string();
+        const Layer from = layerOf(relative);
+        std::ifstream in(file);
+        std::string text;
+        for (int number = 1; std::getline(in, text); ++number) {
+            if (marked && text.find("// refused") != std::string::npos)
+                marked->push_back({relative, number});
+            bool angled = false;
+            const std::string_view name = includedName(text, angled);
+            if (name.empty()) continue;
+            const std::string target = resolve(root, file, name, angled);
+            if (target.empty()) continue;
+            const Layer to = layerOf(target);
+            if (allowed(from, to)) continue;
+            std::printf("%s:%d: %s may not include %s (%s)\n", relative.c_str(), number,
+                        layerName(from), target.c_str(), layerName(to));
+            refused.push_back({relative, number});
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool fixture = argc == 3 && std::string_view(argv[1]) == "--fixture";
+    if (argc != 2 && !fixture) {
+        std::fprintf(stderr, "usage: layering_check [--fixture] ROOT\n");
+        return 2;
+    }
+    const fs::path root = fs::weakly_canonical(argv[argc - 1]);
+    std::vector<Refusal> refused;
+    std::vector<Refusal> marked;
+    check(root, refused, fixture ? &marked : nullptr);
+    if (!fixture) return refused.empty() ? 0 : 1;
+
+    const std::set<Refusal> got(refused.begin(), refused.end());
+    const std::set<Refusal> want(marked.begin(), marked.end());
+    for (const Refusal& r : want)
+        if (!got.count(r))
+            std::printf("%s:%d: marked refused but let through\n", r.file.c_str(), r.line);
+    for (const Refusal& r : got)
+        if (!want.count(r)) std::printf("%s:%d: refused but not marked\n", r.file.c_str(), r.line);
+    return got == want && !want.empty() ? 0 : 1;
+}
