@@ -29,7 +29,7 @@ struct ParamInfo {
     double min = 0.0;
     double max = 1.0;
     double defaultValue = 0.0;
-    std::span<const std::string_view> choices;
+    std::span<const std::string_view> choices = {};
     bool logScale = false;
     bool minusInfinityAtMin = false;
     std::string_view help;
