@@ -20,10 +20,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Layer { Core, Ui, Glyph, Vst3, Lv2, Product, Tools, ClapRecords, None };
+enum class Layer { Core, Ui, Glyph, Vst3, Lv2, Product, Tools, ClapRecords, Tests, None };
 
 // Folders in the order they are matched: the deeper folder first.
-constexpr std::array<std::pair<std::string_view, Layer>, 8> kFolders{{
+constexpr std::array<std::pair<std::string_view, Layer>, 10> kFolders{{
     {"kit/ui/", Layer::Ui},
     {"kit/glyph/", Layer::Glyph},
     {"kit/vst3/", Layer::Vst3},
@@ -32,6 +32,8 @@ constexpr std::array<std::pair<std::string_view, Layer>, 8> kFolders{{
     {"vrm/", Layer::Product},
     {"tools/", Layer::Tools},
     {"clap_extras/", Layer::ClapRecords},
+    {"tests/", Layer::Tests},
+    {"bench/", Layer::Tests},
 }};
 
 // Folders a quoted or angled include is looked up in after the including
@@ -39,27 +41,10 @@ constexpr std::array<std::pair<std::string_view, Layer>, 8> kFolders{{
 // exports (our host library's and the CLAP records').
 constexpr std::array<std::string_view, 3> kIncludeRoots{"", "tools/", "clap_extras/"};
 
-const char* layerName(Layer layer) {
-    switch (layer) {
-        case Layer::Core:
-            return "kit";
-        case Layer::Ui:
-            return "kit/ui";
-        case Layer::Glyph:
-            return "kit/glyph";
-        case Layer::Vst3:
-            return "kit/vst3";
-        case Layer::Lv2:
-            return "kit/lv2";
-        case Layer::Product:
-            return "vrm";
-        case Layer::Tools:
-            return "tools";
-        case Layer::ClapRecords:
-            return "clap_extras";
-        case Layer::None:
-            break;
-    }
+// The folder a layer is named by (the first that holds it).
+std::string_view layerName(Layer layer) {
+    for (const auto& [folder, owner] : kFolders)
+        if (owner == layer) return folder.substr(0, folder.size() - 1);
     return "?";
 }
 
@@ -88,6 +73,7 @@ bool allowed(Layer from, Layer to) {
             return to == Layer::ClapRecords;
         case Layer::Glyph:
         case Layer::ClapRecords:
+        case Layer::Tests:
         case Layer::None:
             return false;
     }
@@ -167,8 +153,10 @@ void check(const fs::path& root, std::vector<Refusal>& refused, std::vector<Refu
             if (target.empty()) continue;
             const Layer to = layerOf(target);
             if (allowed(from, to)) continue;
-            std::printf("%s:%d: %s may not include %s (%s)\n", relative.c_str(), number,
-                        layerName(from), target.c_str(), layerName(to));
+            const std::string_view fromName = layerName(from), toName = layerName(to);
+            std::printf("%s:%d: %.*s may not include %s (%.*s)\n", relative.c_str(), number,
+                        int(fromName.size()), fromName.data(), target.c_str(), int(toName.size()),
+                        toName.data());
             refused.push_back({relative, number});
         }
     }
