@@ -90,7 +90,8 @@ TEST(DorvLayoutSizes, NothingOverlapsAndEveryControlStaysInItsPanel) {
     auto dorv = std::make_unique<vrm::Dorv>(nullptr);
     const kit::Size minimum = dorv->minimumEditorSize();
     int checked = 0;
-    for (const double zoom : {0.75, 1.0, 1.5, 2.0}) {
+    // The header's four steps and the ends of the range a state text may set.
+    for (const double zoom : {0.5, 0.75, 1.0, 1.5, 2.0, 3.0}) {
         Window window(*dorv, zoom);
         const auto pixels = [zoom](float units) { return uint32_t(std::lround(units * zoom)); };
         // Every 25 units across, every 20 down, and the last size itself.
@@ -107,7 +108,7 @@ TEST(DorvLayoutSizes, NothingOverlapsAndEveryControlStaysInItsPanel) {
             if (width == 3000) break;
         }
     }
-    EXPECT_GT(checked, 4 * 80 * 70);
+    EXPECT_GT(checked, 6 * 80 * 70);
 }
 
 }  // namespace
