@@ -3,14 +3,19 @@
 // each chain kernel and on the plain scalar model (engine -1). Counters: the
 // time per stereo sample ("per_sample", in seconds with an SI prefix: 30n is
 // 30 ns) and the real-time factor ("realtime_x", seconds of audio per second).
+// A table of the 64-section figures against the scalar model follows.
 //
-//   build/bench/dorv_bench --benchmark_min_time=0.5
+//   taskset -c 14 build/bench/dorv_bench --benchmark_filter=sections:64
+//       --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//       --benchmark_enable_random_interleaving=true
+#include "bench/ratio_report.h"
 #include "kit/denormals.h"
 #include "tests/sound/reference_dorv.h"
 #include "vrm/dorv.h"
 
 #include <benchmark/benchmark.h>
 
+#include <iostream>
 #include <memory>
 #include <random>
 #include <vector>
@@ -103,4 +108,12 @@ BENCHMARK(process)->Apply(arguments);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printTable(std::cout);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -112,16 +112,154 @@ typedef struct kit_clap_plugin_tail {
     uint32_t(CLAP_ABI* get)(const clap_plugin_t* plugin);
 } kit_clap_plugin_tail_t;
 
-// ---- clap.preset-load ------------------------------------------------------
-static const char KIT_CLAP_EXT_PRESET_LOAD[] = "clap.preset-load";
+// ---- clap.preset-load/2 ----------------------------------------------------
+static const char KIT_CLAP_EXT_PRESET_LOAD[] = "clap.preset-load/2";
+static const char KIT_CLAP_EXT_PRESET_LOAD_COMPAT[] = "clap.preset-load.draft/2";
+// The name our own hosts and tools used before the published one; same record.
+static const char KIT_CLAP_EXT_PRESET_LOAD_KIT[] = "clap.preset-load";
+typedef struct kit_clap_plugin_preset_load {
+    // [main-thread]
+    bool(CLAP_ABI* from_location)(const clap_plugin_t* plugin, uint32_t location_kind,
+                                  const char* location, const char* load_key);
+} kit_clap_plugin_preset_load_t;
+typedef struct kit_clap_host_preset_load {
+    // After from_location failed; os_error 0 when no system error applies. [main-thread]
+    void(CLAP_ABI* on_error)(const clap_host_t* host, uint32_t location_kind, const char* location,
+                             const char* load_key, int32_t os_error, const char* msg);
+    // After from_location loaded a preset; load_key is null unless the location
+    // holds several presets. [main-thread]
+    void(CLAP_ABI* loaded)(const clap_host_t* host, uint32_t location_kind, const char* location,
+                           const char* load_key);
+} kit_clap_host_preset_load_t;
+
+// ---- clap.preset-discovery-factory/2 ----------------------------------------
+// Every call of the factory is thread-safe; a provider, an indexer and a
+// metadata receiver are each used from one thread at a time.
+static const char KIT_CLAP_PRESET_DISCOVERY_FACTORY_ID[] = "clap.preset-discovery-factory/2";
+static const char KIT_CLAP_PRESET_DISCOVERY_FACTORY_ID_COMPAT[] =
+    "clap.preset-discovery-factory/draft-2";
+
 enum {
-    // `location` is the path of a preset file; the load key is unused.
+    // `location` is the path of a preset file or of a folder of them.
     KIT_CLAP_PRESET_DISCOVERY_LOCATION_FILE = 0,
     // `location` is null; the load key names a preset inside the plug-in.
     KIT_CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN = 1,
 };
-typedef struct kit_clap_plugin_preset_load {
-    bool(CLAP_ABI* from_location)(const clap_plugin_t* plugin, uint32_t location_kind,
-                                  const char* location, const char* load_key);
-} kit_clap_plugin_preset_load_t;
+enum {
+    KIT_CLAP_PRESET_DISCOVERY_IS_FACTORY_CONTENT = 1 << 0,
+    KIT_CLAP_PRESET_DISCOVERY_IS_USER_CONTENT = 1 << 1,
+    KIT_CLAP_PRESET_DISCOVERY_IS_DEMO_CONTENT = 1 << 2,
+    KIT_CLAP_PRESET_DISCOVERY_IS_FAVORITE = 1 << 3,
+};
+
+// Seconds since the Unix epoch; 0 when unknown.
+typedef uint64_t kit_clap_timestamp_t;
+static const kit_clap_timestamp_t KIT_CLAP_TIMESTAMP_UNKNOWN = 0;
+
+typedef struct kit_clap_universal_plugin_id {
+    const char* abi;  // "clap", "vst3", ...
+    const char* id;
+} kit_clap_universal_plugin_id_t;
+
+typedef struct kit_clap_preset_discovery_metadata_receiver {
+    void* receiver_data;
+    void(CLAP_ABI* on_error)(const struct kit_clap_preset_discovery_metadata_receiver* receiver,
+                             int32_t os_error, const char* error_message);
+    // Opens each preset; false asks the provider to stop calling.
+    bool(CLAP_ABI* begin_preset)(const struct kit_clap_preset_discovery_metadata_receiver* receiver,
+                                 const char* name, const char* load_key);
+    void(CLAP_ABI* add_plugin_id)(
+        const struct kit_clap_preset_discovery_metadata_receiver* receiver,
+        const kit_clap_universal_plugin_id_t* plugin_id);
+    void(CLAP_ABI* set_soundpack_id)(
+        const struct kit_clap_preset_discovery_metadata_receiver* receiver,
+        const char* soundpack_id);
+    // Unset flags are inherited from the location.
+    void(CLAP_ABI* set_flags)(const struct kit_clap_preset_discovery_metadata_receiver* receiver,
+                              uint32_t flags);
+    void(CLAP_ABI* add_creator)(const struct kit_clap_preset_discovery_metadata_receiver* receiver,
+                                const char* creator);
+    void(CLAP_ABI* set_description)(
+        const struct kit_clap_preset_discovery_metadata_receiver* receiver,
+        const char* description);
+    void(CLAP_ABI* set_timestamps)(
+        const struct kit_clap_preset_discovery_metadata_receiver* receiver,
+        kit_clap_timestamp_t creation_time, kit_clap_timestamp_t modification_time);
+    void(CLAP_ABI* add_feature)(const struct kit_clap_preset_discovery_metadata_receiver* receiver,
+                                const char* feature);
+    void(CLAP_ABI* add_extra_info)(
+        const struct kit_clap_preset_discovery_metadata_receiver* receiver, const char* key,
+        const char* value);
+} kit_clap_preset_discovery_metadata_receiver_t;
+
+typedef struct kit_clap_preset_discovery_filetype {
+    const char* name;
+    const char* description;     // optional
+    const char* file_extension;  // without the dot; empty or null matches every file
+} kit_clap_preset_discovery_filetype_t;
+
+typedef struct kit_clap_preset_discovery_location {
+    uint32_t flags;  // KIT_CLAP_PRESET_DISCOVERY_IS_*
+    const char* name;
+    uint32_t kind;         // KIT_CLAP_PRESET_DISCOVERY_LOCATION_*
+    const char* location;  // null for the plug-in kind
+} kit_clap_preset_discovery_location_t;
+
+typedef struct kit_clap_preset_discovery_soundpack {
+    uint32_t flags;
+    const char* id;
+    const char* name;
+    const char* description;   // optional
+    const char* homepage_url;  // optional
+    const char* vendor;        // optional
+    const char* image_path;    // optional
+    kit_clap_timestamp_t release_timestamp;
+} kit_clap_preset_discovery_soundpack_t;
+
+typedef struct kit_clap_preset_discovery_provider_descriptor {
+    clap_version_t clap_version;
+    const char* id;
+    const char* name;
+    const char* vendor;  // optional
+} kit_clap_preset_discovery_provider_descriptor_t;
+
+typedef struct kit_clap_preset_discovery_provider {
+    const kit_clap_preset_discovery_provider_descriptor_t* desc;
+    void* provider_data;
+    // Declares the provider's file types, locations and sound packs.
+    bool(CLAP_ABI* init)(const struct kit_clap_preset_discovery_provider* provider);
+    void(CLAP_ABI* destroy)(const struct kit_clap_preset_discovery_provider* provider);
+    bool(CLAP_ABI* get_metadata)(const struct kit_clap_preset_discovery_provider* provider,
+                                 uint32_t location_kind, const char* location,
+                                 const kit_clap_preset_discovery_metadata_receiver_t* receiver);
+    const void*(CLAP_ABI* get_extension)(const struct kit_clap_preset_discovery_provider* provider,
+                                         const char* extension_id);
+} kit_clap_preset_discovery_provider_t;
+
+typedef struct kit_clap_preset_discovery_indexer {
+    clap_version_t clap_version;
+    const char* name;
+    const char* vendor;   // optional
+    const char* url;      // optional
+    const char* version;  // optional
+    void* indexer_data;
+    // The three declarations are made from the provider's init only.
+    bool(CLAP_ABI* declare_filetype)(const struct kit_clap_preset_discovery_indexer* indexer,
+                                     const kit_clap_preset_discovery_filetype_t* filetype);
+    bool(CLAP_ABI* declare_location)(const struct kit_clap_preset_discovery_indexer* indexer,
+                                     const kit_clap_preset_discovery_location_t* location);
+    bool(CLAP_ABI* declare_soundpack)(const struct kit_clap_preset_discovery_indexer* indexer,
+                                      const kit_clap_preset_discovery_soundpack_t* soundpack);
+    const void*(CLAP_ABI* get_extension)(const struct kit_clap_preset_discovery_indexer* indexer,
+                                         const char* extension_id);
+} kit_clap_preset_discovery_indexer_t;
+
+typedef struct kit_clap_preset_discovery_factory {
+    uint32_t(CLAP_ABI* count)(const struct kit_clap_preset_discovery_factory* factory);
+    const kit_clap_preset_discovery_provider_descriptor_t*(CLAP_ABI* get_descriptor)(
+        const struct kit_clap_preset_discovery_factory* factory, uint32_t index);
+    const kit_clap_preset_discovery_provider_t*(CLAP_ABI* create)(
+        const struct kit_clap_preset_discovery_factory* factory,
+        const kit_clap_preset_discovery_indexer_t* indexer, const char* provider_id);
+} kit_clap_preset_discovery_factory_t;
 }

@@ -1,53 +1,66 @@
 // "clap.preset-load": the host asks for a preset by name (factory presets
-// first, then the user's) or hands over a preset file.
+// first, then the user's) or hands over a preset file, and hears back from
+// its own "clap.preset-load" what came of it.
 #include "kit/clap_extensions.h"
 #include "kit/plugin.h"
+#include "kit/preset_file.h"
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 
 namespace kit {
 namespace {
 
-// A file larger than this is no preset.
-constexpr std::streamsize kMaxPresetBytes = 1 << 20;
-
-// CLAP text is UTF-8; on Windows the path is then taken wide.
-std::filesystem::path utf8Path(const char* text) {
-    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(text)));
+// The host's own extension under the published name or the draft's.
+const kit_clap_host_preset_load* hostPresetLoad(const Plugin& plugin) {
+    for (const char* id : {KIT_CLAP_EXT_PRESET_LOAD, KIT_CLAP_EXT_PRESET_LOAD_COMPAT}) {
+        if (auto* ext = plugin.hostExtension<kit_clap_host_preset_load>(id)) return ext;
+    }
+    return nullptr;
 }
 
-// The whole file, or nothing when it is no regular file, cannot be read or is too large.
-std::optional<std::string> readPresetFile(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::string text(size_t(kMaxPresetBytes) + 1, '\0');
-    file.read(text.data(), kMaxPresetBytes + 1);
-    if (file.bad() || file.gcount() > kMaxPresetBytes) return std::nullopt;
-    text.resize(size_t(file.gcount()));
-    return text;
+// Loads the preset; empty when it did, else why it did not.
+std::optional<std::string> load(Plugin& plugin, uint32_t kind, const char* location,
+                                const char* loadKey) {
+    if (kind == KIT_CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN) {
+        if (!loadKey) return "no preset name given";
+        std::optional<std::string> text = plugin.findPreset(loadKey);
+        if (!text) return "no preset named \"" + std::string(loadKey) + "\"";
+        if (!plugin.loadPresetText(loadKey, *text))
+            return "\"" + std::string(loadKey) + "\": not a preset (no \"kit-state 1\" line)";
+        return std::nullopt;
+    }
+    if (kind == KIT_CLAP_PRESET_DISCOVERY_LOCATION_FILE) {
+        if (!location) return "no preset file given";
+        const std::filesystem::path path = utf8Path(location);
+        std::string why;
+        std::optional<std::string> text = readPresetFile(path, &why);
+        if (!text) return why;
+        if (!plugin.loadPresetText(path.stem().string(), *text)) return "not a preset";
+        return std::nullopt;
+    }
+    return "unknown location kind " + std::to_string(kind);
 }
 
 bool CLAP_ABI presetFromLocation(const clap_plugin* p, uint32_t kind, const char* location,
                                  const char* loadKey) {
+    Plugin& plugin = *Plugin::from(p);
+    std::optional<std::string> error;
     try {
-        Plugin* plugin = Plugin::from(p);
-        if (kind == KIT_CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN)
-            return loadKey && plugin->loadPreset(loadKey);
-        if (kind == KIT_CLAP_PRESET_DISCOVERY_LOCATION_FILE && location) {
-            const std::filesystem::path path = utf8Path(location);
-            std::optional<std::string> text = readPresetFile(path);
-            return text && plugin->loadPresetText(path.stem().string(), *text);
-        }
-        return false;
+        error = load(plugin, kind, location, loadKey);
     } catch (...) {  // out of memory: nothing loaded
-        return false;
+        error = "out of memory";
     }
+    if (const kit_clap_host_preset_load* host = hostPresetLoad(plugin)) {
+        // A preset of the plug-in is named by its key, a file by its path alone.
+        const char* key = kind == KIT_CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN ? loadKey : nullptr;
+        if (error)
+            host->on_error(plugin.host(), kind, location, loadKey, 0, error->c_str());
+        else
+            host->loaded(plugin.host(), kind, location, key);
+    }
+    return !error;
 }
 
 }  // namespace

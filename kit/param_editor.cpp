@@ -1,6 +1,7 @@
 // Parameter changes made in the editor. The value is stored at once (the
 // audio thread reads it in its next block); the host learns of it through
-// events queued in the ring, which the next process or flush delivers.
+// events queued in the ring, which the next process or flush delivers; no
+// rescan, which would claim a change the host has not yet been sent.
 #include "kit/plugin.h"
 
 #include <clap/ext/params.h>
@@ -31,7 +32,6 @@ void Plugin::beginGesture(uint32_t id) {
 bool Plugin::setFromEditor(uint32_t id, double v) {
     if (!setValue(id, v)) return false;
     queueParamEvent(ParamEvent::Value, id, value(id));
-    if (isStepped(*params_.find(id))) requestRescan(CLAP_PARAM_RESCAN_TEXT);
     return true;
 }
 

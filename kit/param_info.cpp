@@ -104,7 +104,7 @@ std::string format(const ParamInfo& info, double v) {
         case ParamKind::Decibels:
             if (info.minusInfinityAtMin && v <= info.min) return "-inf dB";
             if (std::fabs(v) < 0.05) return "0.0 dB";
-            return (v < 0 ? "" : "+") + fixed(v, 1) + " dB";
+            return std::string(v < 0 ? "" : "+").append(fixed(v, 1)).append(" dB");
         case ParamKind::Percent:
             return fixed(v, 0) + " %";
         case ParamKind::Frequency:
@@ -115,7 +115,7 @@ std::string format(const ParamInfo& info, double v) {
             return fixed(v / 1000, 2) + " s";
         case ParamKind::Pan:
             if (std::fabs(v) < 0.5) return "C";
-            return (v < 0 ? "L" : "R") + fixed(std::fabs(v), 0);
+            return std::string(v < 0 ? "L" : "R").append(fixed(std::fabs(v), 0));
         case ParamKind::Toggle:
             return v > 0.5 ? "On" : "Off";
         case ParamKind::Choice: {

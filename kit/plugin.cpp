@@ -90,7 +90,10 @@ const void* Plugin::extension(const char* id) const {
     if (std::strcmp(id, CLAP_EXT_AUDIO_PORTS) == 0) return &clapAudioPorts;
     if (std::strcmp(id, CLAP_EXT_GUI) == 0) return &clapGui;
     if (std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0) return &clapTimerSupport;
-    if (std::strcmp(id, KIT_CLAP_EXT_PRESET_LOAD) == 0) return &clapPresetLoad;
+    for (const char* presetLoad : {KIT_CLAP_EXT_PRESET_LOAD, KIT_CLAP_EXT_PRESET_LOAD_COMPAT,
+                                   KIT_CLAP_EXT_PRESET_LOAD_KIT}) {
+        if (std::strcmp(id, presetLoad) == 0) return &clapPresetLoad;
+    }
     return nullptr;
 }
 

@@ -185,6 +185,8 @@ class Plugin {
     PresetLibrary& presets() { return presets_; }
     const PresetLibrary& presets() const { return presets_; }
     bool loadPreset(std::string_view name);
+    // The text of the preset called `name`: the factory preset's, else the user file's.
+    std::optional<std::string> findPreset(std::string_view name) const;
     // Loads `text` as the preset called `name`, as one change; false without the header.
     bool loadPresetText(std::string_view name, std::string_view text);
     bool savePreset(std::string_view name);

@@ -12,15 +12,15 @@ PresetLibrary Plugin::presetLibraryFor(const clap_plugin_descriptor* descriptor)
 }
 
 bool Plugin::loadPreset(std::string_view name) {
-    std::optional<std::string> text;
-    for (const FactoryPreset& preset : factoryPresets()) {
-        if (preset.name == name) {
-            text = preset.text;
-            break;
-        }
-    }
-    if (!text) text = presets_.readUserPreset(name);
+    std::optional<std::string> text = findPreset(name);
     return text && loadPresetText(name, *text);
+}
+
+std::optional<std::string> Plugin::findPreset(std::string_view name) const {
+    for (const FactoryPreset& preset : factoryPresets()) {
+        if (preset.name == name) return preset.text;
+    }
+    return presets_.readUserPreset(name);
 }
 
 bool Plugin::loadPresetText(std::string_view name, std::string_view text) {

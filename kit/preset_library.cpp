@@ -29,8 +29,11 @@ std::optional<std::string> readWholeFile(const fs::path& path) {
 bool replaceFile(const fs::path& target, std::string_view data) {
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
-    const fs::path temp = target.parent_path() / ("." + target.filename().string() + "." +
-                                                  std::to_string(randomSeed()) + ".tmp");
+    const fs::path temp = target.parent_path() / std::string(".")
+                                                     .append(target.filename().string())
+                                                     .append(".")
+                                                     .append(std::to_string(randomSeed()))
+                                                     .append(".tmp");
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out) return false;

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Renders the demo into demo/: a synthesised drum pattern, and that pattern
 # through three of Dorv's factory presets.
-# Usage: scripts/demo.sh [BUILD_DIR]   (default build; built first, quick when up to date)
+# Usage: scripts/demo.sh [BUILD_DIR]   (default build; its tools built first, quick when up to date)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/deps.sh"
 cd "$DORV_ROOT"
 
 build=${1:-build}
-dorv_build "$build" >/dev/null
+dorv_build_tools "$build" dorv-drums dorv-render
 mkdir -p demo
 
 "$build/dorv-drums" demo/drums.wav

@@ -1,10 +1,13 @@
 // clap-info PATH.clap: loads a CLAP plug-in file the way a host does and
-// prints what it offers: entry version, descriptors, and for each plug-in its
-// parameters, ports, latency and extensions. Exits non-zero with one line on
-// stderr when the file or a plug-in in it cannot be used.
+// prints what it offers: entry version, descriptors, for each plug-in its
+// parameters, ports, latency and extensions, and the presets its preset
+// discovery providers list. Exits non-zero with one line on stderr when the
+// file or a plug-in in it cannot be used.
 #include "host/host.h"
 #include "host/instance.h"
 #include "host/library.h"
+#include "host/preset_indexer.h"
+#include "host/version_flag.h"
 
 #include "clap_extras.h"
 
@@ -29,6 +32,7 @@ constexpr const char* kPluginExtensions[] = {
     CLAP_EXT_GUI,
     CLAP_EXT_TIMER_SUPPORT,
     KIT_CLAP_EXT_RENDER,
+    KIT_CLAP_EXT_PRESET_LOAD,
     KIT_CLAP_EXT_CONTEXT_MENU,
     KIT_CLAP_EXT_CONTEXT_MENU_COMPAT,
     "clap.audio-ports-config",
@@ -69,6 +73,13 @@ constexpr FlagName kAudioPortFlags[] = {
     {CLAP_AUDIO_PORT_SUPPORTS_64BITS, "supports-64bits"},
     {CLAP_AUDIO_PORT_PREFERS_64BITS, "prefers-64bits"},
     {CLAP_AUDIO_PORT_REQUIRES_COMMON_SAMPLE_SIZE, "requires-common-sample-size"},
+};
+
+constexpr FlagName kPresetFlags[] = {
+    {KIT_CLAP_PRESET_DISCOVERY_IS_FACTORY_CONTENT, "factory"},
+    {KIT_CLAP_PRESET_DISCOVERY_IS_USER_CONTENT, "user"},
+    {KIT_CLAP_PRESET_DISCOVERY_IS_DEMO_CONTENT, "demo"},
+    {KIT_CLAP_PRESET_DISCOVERY_IS_FAVORITE, "favourite"},
 };
 
 template <size_t N>
@@ -208,9 +219,44 @@ bool printPlugin(const PluginLibrary& library, const clap_plugin_descriptor& d,
     return true;
 }
 
+// Each preset discovery provider: its declarations, then every preset it lists.
+bool printPresets(const PluginLibrary& library, std::string* error) {
+    using kithost::PresetIndexer;
+    for (const auto* d : PresetIndexer::providers(library)) {
+        std::printf("\npreset provider: %s \"%s\" vendor %s\n", orNone(d->id), orNone(d->name),
+                    orNone(d->vendor));
+        std::unique_ptr<PresetIndexer> indexer =
+            PresetIndexer::open(library, d->id ? d->id : "", error);
+        if (!indexer) return false;
+        for (const auto& type : indexer->fileTypes())
+            std::printf("  file type: %s (.%s)\n", type.name.c_str(), type.extension.c_str());
+        for (const auto& location : indexer->locations()) {
+            std::printf("  location: \"%s\" %s, flags %s\n", location.name.c_str(),
+                        location.location ? location.location->c_str() : "in the plug-in",
+                        flagText(location.flags, kPresetFlags).c_str());
+        }
+        const kithost::PresetMetadata found = indexer->crawl();
+        std::printf("  presets: %zu\n", found.presets.size());
+        for (const auto& preset : found.presets) {
+            std::printf("    \"%s\"", preset.name ? preset.name->c_str() : "");
+            for (const std::string& feature : preset.features)
+                std::printf(" [%s]", feature.c_str());
+            if (preset.flags) std::printf(" %s", flagText(*preset.flags, kPresetFlags).c_str());
+            if (preset.kind == KIT_CLAP_PRESET_DISCOVERY_LOCATION_FILE && preset.location)
+                std::printf(" %s", preset.location->c_str());
+            std::printf("\n");
+        }
+        for (const std::string& e : found.errors) std::printf("  preset error: %s\n", e.c_str());
+        for (const std::string& v : indexer->violations())
+            std::printf("  preset rule broken: %s\n", v.c_str());
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (kithost::printVersionIfAsked(argc, argv, "clap-info")) return 0;
     if (argc != 2) {
         std::fprintf(stderr, "usage: clap-info PATH.clap\n");
         return 2;
@@ -231,5 +277,6 @@ int main(int argc, char** argv) {
         printDescriptor(*d);
         if (!printPlugin(*library, *d, &error)) return fail(error);
     }
+    if (!printPresets(*library, &error)) return fail(error);
     return 0;
 }

@@ -66,13 +66,23 @@ void AllpassDesign::designSections(int n, double f, double p, int dir) {
     const double limit = 0.45 * sampleRate;
     const double anchor = std::max(std::min(f, limit), 10.0);
     const double warp = (sign - 3.0 / span) * std::numbers::ln2;
+    // In stages over all sections, so that the processor overlaps the
+    // sections' long chains of library calls and divisions.
+    std::array<double, kMaxSections> x, w;
+    if (std::abs(warp) < 1e-9) {
+        for (int i = 0; i < n; ++i) x[i] = span * i / n;
+    } else {
+        const double stretch = std::expm1(warp * span);
+        for (int i = 0; i < n; ++i) x[i] = std::log1p(stretch * i / n) / warp;
+    }
     for (int i = 0; i < n; ++i) {
-        const double x = std::abs(warp) < 1e-9 ? span * i / n
-                                               : std::log1p(std::expm1(warp * span) * i / n) / warp;
-        const double fi = std::max(std::min(anchor * std::exp2((x - offset) * sign), limit), 10.0);
-        const double w = 2.0 * std::numbers::pi * fi / sampleRate;
-        const double alpha = std::sin(w) / (2.0 * q);
-        target[i] = {-2.0 * std::cos(w) / (1.0 + alpha), (1.0 - alpha) / (1.0 + alpha)};
+        const double fi =
+            std::max(std::min(anchor * std::exp2((x[i] - offset) * sign), limit), 10.0);
+        w[i] = 2.0 * std::numbers::pi * fi / sampleRate;
+    }
+    for (int i = 0; i < n; ++i) {
+        const double alpha = std::sin(w[i]) / (2.0 * q);
+        target[i] = {-2.0 * std::cos(w[i]) / (1.0 + alpha), (1.0 - alpha) / (1.0 + alpha)};
     }
     for (int i = oldCount; i < n; ++i) {
         current[i] = target[i];

@@ -17,7 +17,7 @@ const clap_plugin_descriptor kDescriptor = {
     "https://tolvo.audio/dorv",
     "",
     "",
-    "1.0.0",
+    DORV_VERSION,
     "Smears hits into zaps and laser sweeps",
     kFeatures,
 };

@@ -8,6 +8,7 @@
 #include "vrm/smoother.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +27,8 @@ enum ParamId : uint32_t {
 
 std::span<const kit::ParamInfo> dorvParams();
 const clap_plugin_descriptor* dorvDescriptor();
+// The fifteen factory presets; no instance needed (preset discovery lists them).
+std::span<const kit::FactoryPreset> dorvFactoryPresets();
 
 // One millisecond of the hit history: whether any (high) or every (low) sample
 // of it was a hit, and the host's beat at its first sample (-1 when stopped).
@@ -34,6 +37,23 @@ struct HitBucket {
     float high = 0.0f;
     double beat = -1.0;
 };
+
+// A slot of the hit ring, which the editor reads while the audio thread writes.
+struct SharedHitBucket {
+    std::atomic<float> low{0.0f};
+    std::atomic<float> high{0.0f};
+    std::atomic<double> beat{-1.0};
+
+    void store(const HitBucket& b) {
+        low.store(b.low, std::memory_order_relaxed);
+        high.store(b.high, std::memory_order_relaxed);
+        beat.store(b.beat, std::memory_order_relaxed);
+    }
+};
+
+// The analysis rings' atomics take no lock, so the audio thread may store into them.
+static_assert(std::atomic<float>::is_always_lock_free && std::atomic<double>::is_always_lock_free &&
+              std::atomic<uint64_t>::is_always_lock_free);
 
 class Dorv final : public kit::Plugin {
   public:
@@ -73,13 +93,15 @@ class Dorv final : public kit::Plugin {
     bool forceChainKernel(ChainKernelKind kind);
     ChainKernelKind chainKernelKind() const { return kernelKind_; }
 
-    // Analysis the editor reads without locks (written by the audio thread).
-    std::array<float, kScopeSize> scopeRing{};
-    uint64_t scopeWritten = 0;
-    double scopeSampleRate = 48000.0;
-    std::array<HitBucket, kHitSlots> hitRing{};
-    uint64_t hitWritten = 0;
-    double hitSampleRate = 48000.0;
+    // Analysis the editor reads without locks while the audio thread writes
+    // it: the records relaxed, each count stored with release after the
+    // records it counts, for the reader to load with acquire.
+    std::array<std::atomic<float>, kScopeSize> scopeRing{};
+    std::atomic<uint64_t> scopeWritten{0};
+    std::atomic<double> scopeSampleRate{48000.0};
+    std::array<SharedHitBucket, kHitSlots> hitRing{};
+    std::atomic<uint64_t> hitWritten{0};
+    std::atomic<double> hitSampleRate{48000.0};
     uint32_t hitBucketLength = 48;
 
   private:

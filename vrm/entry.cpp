@@ -1,4 +1,6 @@
-// The library's one export: the CLAP entry with a factory for Dorv.
+// The library's one export: the CLAP entry with a factory for Dorv and one
+// that shows hosts Dorv's presets.
+#include "kit/preset_discovery.h"
 #include "kit/ui/window.h"
 #include "vrm/dorv.h"
 #include "vrm/look.h"
@@ -34,12 +36,22 @@ const clap_plugin* CLAP_ABI createPlugin(const clap_plugin_factory*, const clap_
 
 const clap_plugin_factory kFactory = {pluginCount, pluginDescriptor, createPlugin};
 
+const kit::PresetCatalogue kPresetCatalogue = {
+    dorvDescriptor(),
+    dorvFactoryPresets,
+    {KIT_CLAP_VERSION, "io.tvq.dorv.presets", "Dorv presets", "Tolvo"},
+};
+const kit::PresetDiscoveryFactory kPresetDiscovery(kPresetCatalogue);
+
 bool CLAP_ABI entryInit(const char*) {
     return true;
 }
 void CLAP_ABI entryDeinit() {}
 const void* CLAP_ABI entryGetFactory(const char* factoryId) {
-    return factoryId && std::strcmp(factoryId, CLAP_PLUGIN_FACTORY_ID) == 0 ? &kFactory : nullptr;
+    if (!factoryId) return nullptr;
+    if (std::strcmp(factoryId, CLAP_PLUGIN_FACTORY_ID) == 0) return &kFactory;
+    if (kit::isPresetDiscoveryFactoryId(factoryId)) return kPresetDiscovery.clap();
+    return nullptr;
 }
 
 }  // namespace

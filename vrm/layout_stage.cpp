@@ -12,26 +12,37 @@
 
 namespace vrm {
 
+kit::ui::ScopeSource scopeSource(Dorv& dorv) {
+    return {dorv.scopeRing, &dorv.scopeWritten, &dorv.scopeSampleRate};
+}
+
+kit::ui::HitSource hitSource(Dorv& dorv) {
+    return {
+        [&dorv](uint32_t slot) { return dorv.hitRing[slot].high.load(std::memory_order_relaxed); },
+        Dorv::kHitSlots, &dorv.hitWritten};
+}
+
 void addStage(kit::ui::View& view, Dorv& dorv, kit::ui::Rect content) {
     using namespace kit::ui;
     kit::StageSettings& settings = dorv.stageSettings();
     Stage* stage = view.add(std::make_unique<Stage>(view, content, settings));
-    stage->add(std::make_unique<SpectrumTrace>(
-        ScopeSource{dorv.scopeRing, &dorv.scopeWritten, &dorv.scopeSampleRate},
-        [] { return nvgRGBA(155, 148, 139, 255); }));
+    stage->add(std::make_unique<SpectrumTrace>(scopeSource(dorv),
+                                               [] { return nvgRGBA(155, 148, 139, 255); }));
     stage->add(std::make_unique<DispersionTrace>(
-        HitSource{[&dorv](uint32_t slot) { return dorv.hitRing[slot].high; }, Dorv::kHitSlots,
-                  &dorv.hitWritten},
-        [&dorv](double hz) { return dorv.groupDelayMs(hz); },
+        hitSource(dorv), [&dorv](double hz) { return dorv.groupDelayMs(hz); },
         [&dorv] { return dorv.value(kDirection) <= 0.5; }));
 
     LineSpec zap;
     zap.paramId = kFrequency;
     zap.label = "Zap";
-    view.add(std::make_unique<FrequencyLines>(dorv, content, std::vector<LineSpec>{zap}));
+    FrequencyLines* lines =
+        view.add(std::make_unique<FrequencyLines>(dorv, content, std::vector<LineSpec>{zap}));
+    lines->entry = &view.entry();
 
     // Last, so its buttons are above the lines for the pointer.
-    view.add(std::make_unique<StageControls>(content, settings))->backdrop = true;
+    StageControls* controls = view.add(std::make_unique<StageControls>(content, settings));
+    controls->backdrop = true;
+    lines->keepClear = controls->plate();
 }
 
 }  // namespace vrm

@@ -6,12 +6,18 @@
 
 namespace kit::ui {
 class View;
-}
+struct ScopeSource;
+struct HitSource;
+}  // namespace kit::ui
 
 namespace vrm {
 
 class Dorv;
 
 void addStage(kit::ui::View& view, Dorv& dorv, kit::ui::Rect content);
+
+// What the traces read of the effect's analysis rings.
+kit::ui::ScopeSource scopeSource(Dorv& dorv);
+kit::ui::HitSource hitSource(Dorv& dorv);
 
 }  // namespace vrm

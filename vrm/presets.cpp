@@ -49,9 +49,13 @@ std::vector<kit::FactoryPreset> buildPresets() {
 
 }  // namespace
 
-std::span<const kit::FactoryPreset> Dorv::factoryPresets() const {
+std::span<const kit::FactoryPreset> dorvFactoryPresets() {
     static const std::vector<kit::FactoryPreset> presets = buildPresets();
     return presets;
+}
+
+std::span<const kit::FactoryPreset> Dorv::factoryPresets() const {
+    return dorvFactoryPresets();
 }
 
 }  // namespace vrm

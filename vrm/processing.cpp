@@ -6,12 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vrm {
 
 void Dorv::prepare(double rate) {
-    scopeSampleRate = rate;
-    hitSampleRate = rate;
+    scopeSampleRate.store(rate, std::memory_order_relaxed);
+    hitSampleRate.store(rate, std::memory_order_relaxed);
     dspSampleRate_ = rate;
     hitBucketLength = uint32_t(std::max(1L, std::lround(rate * 0.001)));
     bucketFill_ = 0;
@@ -172,12 +173,56 @@ void Dorv::detect(const float* xL, const float* xR, uint32_t count, const BlockS
 
 namespace {
 
-// One channel's output: wet against input (Hits Only), then against the dry
-// signal `d` (Mix, Delta).
-inline float blendSample(double y, float x, float d, float w, float mix, float dry) {
-    if (w != 1.0f) y = (y - x) * w + x;
-    if (mix != 1.0f || dry != 1.0f) y = (y - d) * mix + dry * d;
-    return float(y);
+// Both channels of a sample, side by side as the chain leaves them.
+using Pair = double __attribute__((vector_size(16)));
+
+// One sample's output: wet against the input x (Hits Only), then against the
+// dry signal d (Mix, Delta), each channel as the scalar formula has it (the dry
+// weight applies in single precision).
+inline Pair blendPair(Pair y, float xL, float xR, float dL, float dR, float w, float mix,
+                      float dry) {
+    if (w != 1.0f) {
+        const Pair x = {xL, xR};
+        y = (y - x) * double(w) + x;
+    }
+    if (mix != 1.0f || dry != 1.0f) y = (y - Pair{dL, dR}) * double(mix) + Pair{dry * dL, dry * dR};
+    return y;
+}
+
+inline Pair wetPair(const double* wet, uint32_t k) {
+    Pair y;
+    std::memcpy(&y, wet + 2 * k, sizeof y);
+    return y;
+}
+
+// Four samples of one channel.
+using Quad = float __attribute__((vector_size(16)));
+
+inline Quad quadAt(const float* p) {
+    Quad q;
+    std::memcpy(&q, p, sizeof q);
+    return q;
+}
+
+// Both channels interleaved as doubles (left, right), the chain's input, four
+// samples at a time.
+void interleave(const float* l, const float* r, uint32_t count, double* io) {
+    uint32_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const Quad a = quadAt(l + k);
+        const Quad b = quadAt(r + k);
+        const Pair p[4] = {
+            __builtin_convertvector(__builtin_shufflevector(a, b, 0, 4), Pair),
+            __builtin_convertvector(__builtin_shufflevector(a, b, 1, 5), Pair),
+            __builtin_convertvector(__builtin_shufflevector(a, b, 2, 6), Pair),
+            __builtin_convertvector(__builtin_shufflevector(a, b, 3, 7), Pair),
+        };
+        std::memcpy(io + 2 * k, p, sizeof p);
+    }
+    for (; k < count; ++k) {
+        io[2 * k] = l[k];
+        io[2 * k + 1] = r[k];
+    }
 }
 
 }  // namespace
@@ -199,13 +244,10 @@ void Dorv::blend(const float* xL, const float* xR, const double* wet, uint32_t c
             }
         } else {
             for (uint32_t k = 0; k < count; ++k) {
-                const float w = weights.wet[k];
-                const float mix = weights.mix[k];
-                const float dry = weights.dry[k];
-                const float left = xL[k];
-                const float right = xR[k];
-                outL[k] = blendSample(wet[2 * k], left, left, w, mix, dry);
-                outR[k] = blendSample(wet[2 * k + 1], right, right, w, mix, dry);
+                const Pair y = blendPair(wetPair(wet, k), xL[k], xR[k], xL[k], xR[k],
+                                         weights.wet[k], weights.mix[k], weights.dry[k]);
+                outL[k] = float(y[0]);
+                outR[k] = float(y[1]);
             }
         }
         const uint32_t kept = uint32_t(std::min<uint64_t>(count, length));
@@ -220,14 +262,12 @@ void Dorv::blend(const float* xL, const float* xR, const double* wet, uint32_t c
             // (position + 1) mod length and (length + position - delay) mod length.
             position = position + 1 == length ? 0 : position + 1;
             const uint64_t read = position >= delay ? position - delay : length + position - delay;
-            const float left = xL[k];
-            const float right = xR[k];
-            lineL[position] = left;
-            lineR[position] = right;
-            outL[k] = blendSample(wet[2 * k], left, lineL[read], weights.wet[k], weights.mix[k],
-                                  weights.dry[k]);
-            outR[k] = blendSample(wet[2 * k + 1], right, lineR[read], weights.wet[k],
-                                  weights.mix[k], weights.dry[k]);
+            lineL[position] = xL[k];
+            lineR[position] = xR[k];
+            const Pair y = blendPair(wetPair(wet, k), xL[k], xR[k], lineL[read], lineR[read],
+                                     weights.wet[k], weights.mix[k], weights.dry[k]);
+            outL[k] = float(y[0]);
+            outR[k] = float(y[1]);
         }
     }
     dryWritePosition_ = position;
@@ -237,16 +277,18 @@ void Dorv::blend(const float* xL, const float* xR, const double* wet, uint32_t c
 // first sample within the block.
 void Dorv::collectHits(const float* flag, uint32_t count, uint32_t first,
                        const kit::ProcessBlock& block) {
-    const double beatsPerSample = block.playing ? block.tempo / (hitSampleRate * 60.0) : 0.0;
+    const double rate = hitSampleRate.load(std::memory_order_relaxed);
+    const double beatsPerSample = block.playing ? block.tempo / (rate * 60.0) : 0.0;
     uint32_t fill = bucketFill_;
     float low = bucketLow_;
     float high = bucketHigh_;
     auto close = [&](uint32_t k) {
         const double s = double(first + k);
-        hitRing[hitWritten % kHitSlots] = {
-            low, high,
-            block.playing ? block.beat + (s + 1.0 - hitBucketLength) * beatsPerSample : -1.0};
-        ++hitWritten;
+        const uint64_t written = hitWritten.load(std::memory_order_relaxed);
+        hitRing[written % kHitSlots].store(
+            {low, high,
+             block.playing ? block.beat + (s + 1.0 - hitBucketLength) * beatsPerSample : -1.0});
+        hitWritten.store(written + 1, std::memory_order_release);
         fill = 0;
     };
     if (std::find(flag, flag + count, 1.0f) == flag + count) {
@@ -281,13 +323,16 @@ void Dorv::processBlock(kit::ProcessBlock& block) {
     const float* inL = block.inputL;
     const float* inR = block.inputR;
 
+    uint64_t written = scopeWritten.load(std::memory_order_relaxed);
     for (uint32_t j = 0; j < frames;) {
-        const uint32_t at = uint32_t(scopeWritten % kScopeSize);
+        const uint32_t at = uint32_t(written % kScopeSize);
         const uint32_t stretch = std::min(frames - j, kScopeSize - at);
-        float* ring = scopeRing.data() + at;
-        for (uint32_t k = 0; k < stretch; ++k) ring[k] = (inL[j + k] + inR[j + k]) * 0.5f;
+        std::atomic<float>* ring = scopeRing.data() + at;
+        for (uint32_t k = 0; k < stretch; ++k)
+            ring[k].store((inL[j + k] + inR[j + k]) * 0.5f, std::memory_order_relaxed);
         j += stretch;
-        scopeWritten += stretch;
+        written += stretch;
+        scopeWritten.store(written, std::memory_order_release);
     }
 
     const double f = value(kFrequency);
@@ -323,10 +368,7 @@ void Dorv::processBlock(kit::ProcessBlock& block) {
             detect(inL + start, inR + start, count, setting, weights[c]);
         }
         double* io = chainBuffer_.data();
-        for (uint32_t k = 0; k < spanCount; ++k) {
-            io[2 * k] = inL[span + k];
-            io[2 * k + 1] = inR[span + k];
-        }
+        interleave(inL + span, inR + span, spanCount, io);
         runChain(io, spanCount);
         for (uint32_t c = 0; c * kChunk < spanCount; ++c) {
             const uint32_t start = span + c * kChunk;

@@ -9,6 +9,7 @@
 #include "kit/ui/trace.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -19,7 +20,7 @@ struct HitSource {
     // The `high` field of record `slot` (0 .. slots - 1): 0.5 or more when a hit began in it.
     std::function<float(uint32_t slot)> high;
     uint32_t slots = 8192;
-    const uint64_t* written = nullptr;  // records written so far
+    const std::atomic<uint64_t>* written = nullptr;  // records written so far
 };
 
 class DispersionTrace : public Trace {

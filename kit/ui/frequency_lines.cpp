@@ -3,7 +3,9 @@
 #include "kit/plugin.h"
 #include "kit/ui/colours.h"
 #include "kit/ui/drawing.h"
+#include "kit/ui/param_steps.h"
 #include "kit/ui/trace.h"
+#include "kit/ui/value_entry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +14,13 @@ namespace kit::ui {
 namespace {
 
 constexpr float kPickDistance = 6.0f;
+constexpr const char* kLabelFont = "mono";
+constexpr float kLabelSize = 9.0f;
+
+bool overlaps(Rect a, Rect b) {
+    return b.w > 0 && b.h > 0 && a.x < b.right() && b.x < a.right() && a.y < b.bottom() &&
+           b.y < a.bottom();
+}
 
 }  // namespace
 
@@ -28,6 +37,11 @@ std::optional<Help> FrequencyLines::help() const {
 
 double FrequencyLines::frequency(const LineSpec& line) const {
     return line.paramId < 0 ? line.freq : plugin_.value(uint32_t(line.paramId));
+}
+
+const ParamInfo* FrequencyLines::infoOf(int line) const {
+    if (line < 0 || line >= int(lines_.size()) || lines_[line].paramId < 0) return nullptr;
+    return plugin_.params().find(uint32_t(lines_[line].paramId));
 }
 
 float FrequencyLines::xOf(double f) const {
@@ -49,6 +63,18 @@ int FrequencyLines::lineAt(float x) const {
     return result;
 }
 
+void FrequencyLines::hover(Point pos) {
+    if (pos.x != hoverPos_.x || pos.y != hoverPos_.y) wheelLine_ = -1;
+    hoverPos_ = pos;
+}
+
+// The line at the pointer; or, once the wheel has moved a line away from a
+// pointer that has stayed put, that line, so further notches keep turning it.
+int FrequencyLines::pointedLine() const {
+    const int line = lineAt(hoverPos_.x);
+    return line >= 0 ? line : wheelLine_;
+}
+
 std::optional<uint32_t> FrequencyLines::parameter() const {
     const int i = lineAt(hoverPos_.x);
     if (i < 0) return std::nullopt;
@@ -56,16 +82,23 @@ std::optional<uint32_t> FrequencyLines::parameter() const {
 }
 
 void FrequencyLines::press(Point pos, bool) {
-    dragIndex_ = lineAt(pos.x);
+    dragIndex_ = pressIndex_ = lineAt(pos.x);
+    lastPointer_ = pos;
     if (dragIndex_ >= 0) plugin_.beginGesture(uint32_t(lines_[dragIndex_].paramId));
 }
 
-void FrequencyLines::drag(Point pos, bool) {
+// A plain drag puts the line under the pointer; a fine one moves it from where
+// it is by a fraction of the pointer's travel.
+void FrequencyLines::drag(Point pos, bool fine) {
     if (dragIndex_ < 0) return;
-    const uint32_t id = uint32_t(lines_[dragIndex_].paramId);
-    double f = axisFrequency(std::clamp((pos.x - bounds.x) / bounds.w, 0.0f, 1.0f));
-    if (const ParamInfo* info = plugin_.params().find(id)) f = std::clamp(f, info->min, info->max);
-    plugin_.setFromEditor(id, f);
+    const LineSpec& line = lines_[dragIndex_];
+    const double p =
+        fine ? axisPosition(frequency(line)) + (pos.x - lastPointer_.x) / bounds.w * kFineDragRatio
+             : (pos.x - bounds.x) / bounds.w;
+    lastPointer_ = pos;
+    double f = axisFrequency(std::clamp(p, 0.0, 1.0));
+    if (const ParamInfo* info = infoOf(dragIndex_)) f = std::clamp(f, info->min, info->max);
+    plugin_.setFromEditor(uint32_t(line.paramId), f);
 }
 
 void FrequencyLines::release() {
@@ -73,8 +106,32 @@ void FrequencyLines::release() {
     dragIndex_ = -1;
 }
 
+void FrequencyLines::scroll(float dy, bool fine) {
+    const int line = pointedLine();
+    const ParamInfo* info = infoOf(line);
+    if (!info) return;
+    wheelLine_ = line;
+    stepByWheel(plugin_, *info, dy, fine);
+}
+
+bool FrequencyLines::editableAt(Point pos) const {
+    if (editBuffer) return entryBox_.contains(pos);
+    const int line = lineAt(pos.x);
+    return line >= 0 && line == pressIndex_;
+}
+
+std::string FrequencyLines::editText() const {
+    const ParamInfo* info = infoOf(pressIndex_);
+    return info ? plugin_.valueText(*info, plugin_.value(info->id)) : std::string();
+}
+
+void FrequencyLines::commitEdit(std::string_view text) {
+    if (const ParamInfo* info = infoOf(pressIndex_)) plugin_.setFromText(info->id, text);
+}
+
 void FrequencyLines::draw(NVGcontext* vg) {
-    const int picked = hovered ? lineAt(hoverPos_.x) : -1;
+    const int picked = hovered ? pointedLine() : -1;
+    entryBox_ = {};
     for (size_t i = 0; i < lines_.size(); ++i) {
         const LineSpec& line = lines_[i];
         if (line.visible && !line.visible()) continue;
@@ -98,9 +155,39 @@ void FrequencyLines::draw(NVGcontext* vg) {
             nvgFill(vg);
         }
         if (!line.label.empty())
-            drawText(vg, x + 4, bounds.y + 10, line.label, "mono", 9.0f, ink,
+            drawText(vg, x + 4, bounds.y + 10, line.label, kLabelFont, kLabelSize, ink,
                      NVG_ALIGN_LEFT | NVG_ALIGN_TOP);
+        if (highlighted || (editBuffer && pressIndex_ == int(i))) drawValue(vg, int(i), x, ink);
     }
+}
+
+// The value beside the label, or the entry while it is typed. Where the
+// stage ends too soon or `keepClear` is in the way, it goes to the line's
+// left, and further left when that still lies on `keepClear`.
+void FrequencyLines::drawValue(NVGcontext* vg, int i, float x, NVGcolor ink) {
+    const ParamInfo* info = infoOf(i);
+    if (!info) return;
+    const std::string& label = lines_[i].label;
+    const float right =
+        x + 4 + (label.empty() ? 0.0f : textWidth(vg, label, kLabelFont, kLabelSize) + 5);
+    auto place = [&](Rect r) {
+        auto fits = [&](float at) {
+            return at + r.w <= bounds.right() && !overlaps({at, r.y, r.w, r.h}, keepClear);
+        };
+        const float left = x - 4 - r.w;
+        r.x = fits(right) ? right : fits(left) ? left : std::min(left, keepClear.x - 4 - r.w);
+        return r;
+    };
+    if (editBuffer && pressIndex_ == i) {
+        entryBox_ = place({0, bounds.y + 5, std::round(valueBoxWidthOf(vg, plugin_, *info)), 20});
+        entryBox_.x = std::round(entryBox_.x);
+        fillValueBox(vg, entryBox_);
+        drawValueEntry(vg, entryBox_, *editBuffer, entry && entry->replaceOnType);
+        return;
+    }
+    const std::string text = plugin_.valueText(*info, plugin_.value(info->id));
+    const Rect at = place({0, bounds.y + 10, textWidth(vg, text, kLabelFont, kLabelSize), 9});
+    drawText(vg, at.x, at.y, text, kLabelFont, kLabelSize, ink, NVG_ALIGN_LEFT | NVG_ALIGN_TOP);
 }
 
 }  // namespace kit::ui

@@ -2,6 +2,8 @@
 
 #include "kit/ui/colours.h"
 #include "kit/ui/drawing.h"
+#include "kit/ui/param_steps.h"
+#include "kit/ui/value_entry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +13,6 @@ namespace kit::ui {
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-constexpr const char* kValueFont = "mono";
-constexpr float kValueSize = 12.0f;
 
 // Clockwise from the positive x axis: 0 at the lower left, 1 at the lower right.
 float angle(double t) {
@@ -81,54 +81,20 @@ void Knob::draw(NVGcontext* vg) {
     nvgStrokeColor(vg, rgb(colour::primaryText));
     nvgStroke(vg);
 
-    // The box keeps the width of the widest of min, max and default, so it
-    // does not jump while the value moves.
-    const std::string text = plugin.valueText(*info, value);
-    float widest = textWidth(vg, text, kValueFont, kValueSize);
-    for (double x : {info->min, info->max, info->defaultValue})
-        widest =
-            std::max(widest, textWidth(vg, plugin.valueText(*info, x), kValueFont, kValueSize));
-    valueBoxWidth = std::min(std::max(widest + 16.0f, 36.0f), bounds.w);
+    valueBoxWidth = std::min(valueBoxWidthOf(vg, plugin, *info), bounds.w);
     const Rect box = valueBox();
-    roundedRect(vg, box, 3.0f);
-    nvgFillColor(vg, rgb(colour::panel));
-    nvgFill(vg);
+    fillValueBox(vg, box);
     if (editBuffer) {
-        drawEntry(vg, box);
+        drawValueEntry(vg, box, *editBuffer, entry && entry->replaceOnType);
     } else {
-        drawText(vg, box.x + box.w / 2, box.y + 10, text, kValueFont, kValueSize,
-                 role(pressed ? Role::AccentBright : Role::AccentText),
+        drawText(vg, box.x + box.w / 2, box.y + 10, plugin.valueText(*info, value), kValueFont,
+                 kValueSize, role(pressed ? Role::AccentBright : Role::AccentText),
                  NVG_ALIGN_CENTER | NVG_ALIGN_MIDDLE);
     }
 
     shownLabel = label.empty() ? std::string(info->name) : label;
     drawLabel(vg, cx, box.y + 24, shownLabel, rgb(colour::secondaryText),
               NVG_ALIGN_CENTER | NVG_ALIGN_TOP);
-}
-
-void Knob::drawEntry(NVGcontext* vg, Rect box) const {
-    roundedRect(vg, {box.x + 0.5f, box.y + 0.5f, box.w - 1, box.h - 1}, 3.0f);
-    nvgStrokeWidth(vg, 1.0f);
-    nvgStrokeColor(vg, role(Role::Accent));
-    nvgStroke(vg);
-    nvgScissor(vg, box.x, box.y, box.w, box.h);
-    const std::string& text = *editBuffer;
-    const float tw = textWidth(vg, text, kValueFont, kValueSize);
-    const float tx = std::round(box.x + box.w / 2 - tw / 2);
-    const float ty = std::round(box.y + box.h / 2 - 7);
-    if (entry && entry->replaceOnType && !text.empty()) {
-        nvgBeginPath(vg);
-        nvgRect(vg, tx - 1, ty, tw + 2, 14);
-        nvgFillColor(vg, role(Role::AccentDim));
-        nvgFill(vg);
-    }
-    drawText(vg, tx, box.y + box.h / 2, text, kValueFont, kValueSize, rgb(colour::primaryText),
-             NVG_ALIGN_LEFT | NVG_ALIGN_MIDDLE);
-    nvgBeginPath(vg);
-    nvgRect(vg, tx + tw + 1, ty, 1, 14);
-    nvgFillColor(vg, role(Role::Accent));
-    nvgFill(vg);
-    nvgResetScissor(vg);
 }
 
 void Knob::press(Point pos, bool) {
@@ -138,8 +104,10 @@ void Knob::press(Point pos, bool) {
 }
 
 // Each step starts from the stored value, so travel past an end is not kept.
+// Only a press turns: after a double click's reset the held button does not.
 void Knob::drag(Point pos, bool fine) {
-    const double step = (lastPointer.y - pos.y) / (fine ? 1400.0 : 220.0);
+    if (!gestureOpen_) return;
+    const double step = (lastPointer.y - pos.y) / (fine ? kFineDragTravel : kDragTravel);
     lastPointer = pos;
     plugin.setFromEditor(info->id, fromNormalised(*info, position() + step));
 }
@@ -151,16 +119,15 @@ void Knob::release() {
     plugin.endGesture(info->id);
 }
 
-void Knob::doubleClick() {
+bool Knob::doubleClick() {
     plugin.beginGesture(info->id);
     plugin.setFromEditor(info->id, info->defaultValue);
     plugin.endGesture(info->id);
+    return true;
 }
 
 void Knob::scroll(float dy, bool fine) {
-    plugin.beginGesture(info->id);
-    plugin.setFromEditor(info->id, fromNormalised(*info, position() + dy * (fine ? 0.004 : 0.02)));
-    plugin.endGesture(info->id);
+    stepByWheel(plugin, *info, dy, fine);
 }
 
 bool Knob::editableAt(Point pos) const {

@@ -30,7 +30,7 @@ class Knob : public Control {
     void press(Point pos, bool fine) override;
     void drag(Point pos, bool fine) override;
     void release() override;
-    void doubleClick() override;
+    bool doubleClick() override;
     void scroll(float dy, bool fine) override;
     bool editableAt(Point pos) const override;
     std::string editText() const override;
@@ -54,7 +54,6 @@ class Knob : public Control {
 
   private:
     double position() const;
-    void drawEntry(NVGcontext* vg, Rect box) const;
 
     bool gestureOpen_ = false;  // between press and release
 };

@@ -48,7 +48,8 @@ bool SpectrumTrace::takeFrame(uint64_t back) {
     const uint64_t n = readCount(source_.written);
     if (n < back + kSize || back + kSize > size) return false;
     const uint64_t first = n - back - kSize;
-    for (int i = 0; i < kSize; ++i) frame_[i] = source_.ring[(first + i) % size];
+    for (int i = 0; i < kSize; ++i)
+        frame_[i] = source_.ring[(first + i) % size].load(std::memory_order_relaxed);
     // Valid only if the writer has not come round onto what was copied.
     const uint64_t again = readCount(source_.written);
     return again + kSize + back - n <= size;
@@ -77,7 +78,7 @@ void SpectrumTrace::analyse() {
 }
 
 void SpectrumTrace::fold(float d) {
-    const double bin = *source_.sampleRate / kSize;
+    const double bin = source_.sampleRate->load(std::memory_order_relaxed) / kSize;
     if (!(bin > 0.0)) return fall(d);
     for (int i = 0; i < kBands; ++i) {
         const double lo = edges_[i], hi = edges_[i + 1];
@@ -104,7 +105,7 @@ void SpectrumTrace::tick(double dt) {
     if (!primed_) {
         // Fill the display with the last half second, as if it had been running.
         primed_ = true;
-        const double r = *source_.sampleRate;
+        const double r = source_.sampleRate->load(std::memory_order_relaxed);
         const uint64_t hop = std::max<uint64_t>(1, uint64_t(r / kFramesPerSecond));
         uint64_t back = std::min(uint64_t(r * kHistory), kLongestBack);
         if (back >= hop) {

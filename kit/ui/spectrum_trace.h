@@ -9,6 +9,7 @@
 #include <nanovg.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -17,9 +18,9 @@ namespace kit::ui {
 
 // The mono input ring the audio thread writes without locks.
 struct ScopeSource {
-    std::span<const float> ring;  // 65536 samples
-    const uint64_t* written;      // samples written so far
-    const double* sampleRate;
+    std::span<const std::atomic<float>> ring;  // 65536 samples
+    const std::atomic<uint64_t>* written;      // samples written so far
+    const std::atomic<double>* sampleRate;
 };
 
 class SpectrumTrace : public Trace {

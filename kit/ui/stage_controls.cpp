@@ -78,7 +78,7 @@ void StageControls::draw(NVGcontext* vg) {
     const int under = hovered ? buttonAt(hoverPos_) : -1;
 
     if (backdrop) {
-        roundedRect(vg, {bounds.x - 2, bounds.y - 6, bounds.w + 8, bounds.h + 8}, 4.0f);
+        roundedRect(vg, plate(), 4.0f);
         nvgFillColor(vg, rgb(colour::panel));
         nvgFill(vg);
     }

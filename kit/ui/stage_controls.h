@@ -22,6 +22,8 @@ class StageControls : public Widget {
     void hover(Point pos) override { hoverPos_ = pos; }
     std::optional<Help> help() const override;
 
+    // The plate behind the buttons (drawn with `backdrop`).
+    Rect plate() const { return {bounds.x - 2, bounds.y - 6, bounds.w + 8, bounds.h + 8}; }
     Rect button(int i) const { return {bounds.x + 24.0f * i, bounds.y, 22.0f, 22.0f}; }
     // The button under pos, or -1.
     int buttonAt(Point pos) const;

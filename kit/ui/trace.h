@@ -35,14 +35,15 @@ inline double axisFrequency(double p) {
     return 20.0 * std::pow(1000.0, p);
 }
 
-// A count the audio thread advances with plain stores, read whole and afresh
-// each time. Reads of the records it counts stay between the reader's two
-// readings of it: after the first (acquire), before the second (the compiler
-// keeps earlier reads before it, and x86 keeps loads in order), which checks
-// that the writer has not come round onto what was read.
-inline uint64_t readCount(const uint64_t* count) {
+// A count the audio thread stores (with release) after the records it
+// counts, read afresh each time. Reading it again after reading records tells
+// whether the writer has come round onto them meanwhile: the compiler keeps
+// the earlier reads before that second reading, and so does x86; elsewhere a
+// record overwritten while it was read can still slip through, which costs
+// one drawn frame and nothing else.
+inline uint64_t readCount(const std::atomic<uint64_t>* count) {
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    return std::atomic_ref<uint64_t>(*const_cast<uint64_t*>(count)).load(std::memory_order_acquire);
+    return count->load(std::memory_order_acquire);
 }
 
 }  // namespace kit::ui

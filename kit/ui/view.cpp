@@ -23,7 +23,7 @@ Widget* View::widgetAt(Point pos) const {
 
 Widget* View::helpWidgetAt(Point pos) const {
     for (auto it = widgets_.rbegin(); it != widgets_.rend(); ++it)
-        if ((*it)->bounds.contains(pos) && (*it)->help()) return it->get();
+        if ((*it)->bounds.contains(pos) && (*it)->helpAt(pos) && (*it)->help()) return it->get();
     return nullptr;
 }
 
@@ -83,10 +83,7 @@ void View::press(Point pos, bool fine, bool doubleClick) {
     }
     pressed_ = w;
     w->pressed = true;
-    if (doubleClick)
-        w->doubleClick();
-    else
-        w->press(pos, fine);
+    if (!doubleClick || !w->doubleClick()) w->press(pos, fine);
 }
 
 void View::release() {

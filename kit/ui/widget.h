@@ -53,10 +53,15 @@ class Widget {
     virtual bool interactive() const { return true; }
     virtual std::optional<uint32_t> parameter() const { return std::nullopt; }
     virtual std::optional<Help> help() const { return std::nullopt; }
+    // Where in its bounds the widget's help applies; elsewhere help mode
+    // explains what lies below it.
+    virtual bool helpAt(Point /*pos*/) const { return true; }
     virtual void press(Point /*pos*/, bool /*fine*/) {}
     virtual void drag(Point /*pos*/, bool /*fine*/) {}
     virtual void release() {}
-    virtual void doubleClick() {}
+    // The second press of a double click; false for a widget with no use for
+    // one, which then gets it as a press of its own.
+    virtual bool doubleClick() { return false; }
     virtual void scroll(float /*dy*/, bool /*fine*/) {}
     virtual void hover(Point /*pos*/) {}
     virtual bool editableAt(Point /*pos*/) const { return false; }

@@ -40,14 +40,15 @@ Modifiers modifiersOf(PuglMods state) {
     return {(state & PUGL_MOD_SHIFT) != 0, (state & PUGL_MOD_CTRL) != 0};
 }
 
+// Pugl numbers the buttons 0 left, 1 right, 2 middle on every platform.
 Button buttonOf(uint32_t button) {
     switch (button) {
         case 0:
             return Button::Left;
         case 1:
-            return Button::Middle;
-        case 2:
             return Button::Right;
+        case 2:
+            return Button::Middle;
         default:
             return Button::Other;
     }

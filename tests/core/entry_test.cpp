@@ -11,13 +11,16 @@ namespace {
 
 using dorvtest::library;
 
-TEST(Entry, ReportsClap126AndOneFactory) {
+TEST(Entry, ReportsClap126AndItsFactories) {
     clap_version v = library().entryVersion();
     EXPECT_EQ(v.major, 1u);
     EXPECT_EQ(v.minor, 2u);
     EXPECT_EQ(v.revision, 6u);
 
     EXPECT_NE(library().findFactory("clap.plugin-factory"), nullptr);
+    // Preset discovery under its id and the draft's (tests/settings/preset_discovery_test.cpp).
+    EXPECT_NE(library().findFactory("clap.preset-discovery-factory/2"), nullptr);
+    EXPECT_NE(library().findFactory("clap.preset-discovery-factory/draft-2"), nullptr);
     for (const char* id :
          {"clap.plugin-factory-info-as-vst3/0", "clap.plugin-factory-info-as-vst3/1",
           "clap.plugin-factory-info-as-auv2.draft0", "clap.plugin-factory-info-as-aax/1",
@@ -39,7 +42,7 @@ TEST(Entry, DescriptorIsTheProducts) {
     EXPECT_STRNE(d->url, "");
     EXPECT_STREQ(d->manual_url, "");
     EXPECT_STREQ(d->support_url, "");
-    EXPECT_STREQ(d->version, "1.0.0");
+    EXPECT_STREQ(d->version, DORV_VERSION);
     EXPECT_STREQ(d->description, "Smears hits into zaps and laser sweeps");
     std::vector<std::string_view> features;
     for (const char* const* f = d->features; *f; ++f) features.push_back(*f);

@@ -14,9 +14,10 @@ using dorvtest::Dorv;
 
 TEST(PluginObject, OffersExactlyItsExtensions) {
     Dorv dorv;
-    const char* offered[] = {"clap.latency",       "clap.render",      "clap.params",
-                             "clap.state",         "clap.audio-ports", "clap.gui",
-                             "clap.timer-support", "clap.preset-load"};
+    const char* offered[] = {"clap.latency",       "clap.render",        "clap.params",
+                             "clap.state",         "clap.audio-ports",   "clap.gui",
+                             "clap.timer-support", "clap.preset-load/2", "clap.preset-load.draft/2",
+                             "clap.preset-load"};
     const char* absent[] = {"clap.note-ports", "clap.tail",   "clap.log", "clap.voice-info",
                             "clap.params ",    "CLAP.PARAMS", ""};
     const clap_plugin* p = dorv->plugin();

@@ -1,7 +1,12 @@
 // Scanning must stay cheap: a host that lists plug-ins loads the library,
-// calls init, asks for the factory and reads the descriptor. None of that may
-// touch a file or start a thread. This program interposes the calls that
-// would, and counts them while armed.
+// calls init, asks for the factory and reads the descriptor; a host that
+// indexes presets crawls the factory presets. None of that may touch a file
+// or start a thread. This program interposes the calls that would, and
+// counts them while armed.
+#include "support/dorv.h"
+
+#include "host/preset_indexer.h"
+
 #include <gtest/gtest.h>
 
 #include <clap/entry.h>
@@ -102,6 +107,20 @@ TEST(Scan, LoadInitFactoryAndDescriptorDoNoIoAndStartNoThread) {
     EXPECT_EQ(fileCalls, 0);
     EXPECT_EQ(threadCalls, 0);
     dlclose(handle);
+}
+
+TEST(Scan, CrawlingTheFactoryPresetsOpensNoFile) {
+    std::string error;
+    auto indexer = kithost::PresetIndexer::open(dorvtest::library(), "io.tvq.dorv.presets", &error);
+    ASSERT_NE(indexer, nullptr) << error;
+    fileCalls = 0;
+    armed = true;
+    const kithost::PresetMetadata found =
+        indexer->metadata(KIT_CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr);
+    armed = false;
+    EXPECT_EQ(found.presets.size(), 15u);
+    EXPECT_EQ(fileCalls, 0);
+    EXPECT_EQ(threadCalls, 0);
 }
 
 TEST(Scan, InterposerSeesFiles) {

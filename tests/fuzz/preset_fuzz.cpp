@@ -4,11 +4,15 @@
 // reads only there; a preset file of any content handed over by the host
 // loads when it has the header; a refused save or load changes nothing; and
 // after every step the folder holds nothing but preset files and the
-// favourites list, and nothing at all appears beside it.
+// favourites list, nothing at all appears beside it, and a host's preset
+// indexer lists the user presets the plug-in lists.
 #include "fuzz_plugin.h"
 
 #include "clap_extras.h"
+#include "host/preset_indexer.h"
 #include "kit/plugin.h"
+
+#include <clap/entry.h>
 
 #include <FuzzedDataProvider.h>
 
@@ -17,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -94,6 +99,33 @@ bool presetLoad(const dorvfuzz::FuzzPlugin& dorv, uint32_t kind, const char* loc
         dorv.plugin()->get_extension(dorv.plugin(), KIT_CLAP_EXT_PRESET_LOAD));
     check(ext != nullptr, "no clap.preset-load");
     return ext->from_location(dorv.plugin(), kind, location, key);
+}
+
+// A host's preset indexer sees the user presets the plug-in lists, each a
+// favourite when the favourites file names it, and nothing else of the folder.
+void checkDiscovery(const kit::Plugin& plugin, const Sandbox& box) {
+    static const auto* factory = static_cast<const kit_clap_preset_discovery_factory*>(
+        clap_entry.get_factory(KIT_CLAP_PRESET_DISCOVERY_FACTORY_ID));
+    std::string error;
+    auto indexer = kithost::PresetIndexer::open(factory, "io.tvq.dorv.presets", &error);
+    check(indexer != nullptr, "the preset provider cannot be opened");
+    const kithost::PresetMetadata found = indexer->crawl();
+    check(found.ok && found.errors.empty(), "the preset provider refused a saved preset");
+    check(indexer->violations().empty(), "the preset provider broke a rule");
+    const kit::PresetLibrary onDisk(box.folder);
+    std::set<std::string> listed;
+    for (const kithost::PresetInfo& preset : found.presets) {
+        if (preset.kind != KIT_CLAP_PRESET_DISCOVERY_LOCATION_FILE) continue;
+        const std::string name = preset.name.value_or("");
+        listed.insert(name);
+        const uint32_t flags =
+            KIT_CLAP_PRESET_DISCOVERY_IS_USER_CONTENT |
+            (onDisk.isFavourite(name) ? KIT_CLAP_PRESET_DISCOVERY_IS_FAVORITE : 0);
+        check(preset.flags == flags, "the preset provider's flags are not the favourites file's");
+    }
+    const std::vector<std::string> names = plugin.presets().userPresetNames();
+    check(listed == std::set<std::string>(names.begin(), names.end()),
+          "the preset provider lists other user presets than the plug-in");
 }
 
 bool isFactory(const kit::Plugin& p, const std::string& name) {
@@ -190,6 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
         dorv.checkValues();
+        checkDiscovery(plugin, box);
         checkSandbox(box);
     }
     return 0;

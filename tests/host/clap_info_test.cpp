@@ -1,4 +1,6 @@
 // clap-info run as a user would run it.
+#include "support/scratch.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -61,6 +63,24 @@ TEST(ClapInfo, DescribesAPlugInFile) {
              "  latency: 64 samples at 48000 Hz",
              "  host extensions asked for: clap.log clap.thread-check clap.params "
              "clap.timer-support\n",
+         }) {
+        EXPECT_TRUE(has(run.out, line)) << "missing: " << line << "\n" << run.out;
+    }
+}
+
+TEST(ClapInfo, ListsThePresetsOfAPlugIn) {
+    // An empty preset folder: the factory presets alone.
+    const testsupport::Env presets("KIT_PRESETS",
+                                   testsupport::scratchFolder("clap-info", "presets").string());
+    const ToolRun run = clapInfo(DORV_CLAP_PATH, false);
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    for (const char* line : {
+             "preset provider: io.tvq.dorv.presets \"Dorv presets\" vendor Tolvo\n"
+             "  file type: Dorv preset (.txt)\n"
+             "  location: \"Dorv factory presets\" in the plug-in, flags factory\n"
+             "  presets: 15\n"
+             "    \"Laser\" [Laser] factory\n",
+             "    \"Transient Blur\" [Subtle] factory\n",
          }) {
         EXPECT_TRUE(has(run.out, line)) << "missing: " << line << "\n" << run.out;
     }

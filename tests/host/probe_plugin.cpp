@@ -7,6 +7,12 @@
 // (hidden): a value event for it makes process() call the host back:
 // 1 request_restart, 2 request_callback, 3 request_flush.
 //
+// Its preset discovery factory has one provider, "kit.test.probe.presets",
+// that breaks the interface's rules on purpose, so that a test sees the host
+// library's indexer notice each: a plug-in location with a path, a preset of
+// the plug-in without load key, metadata before its preset begins, and a
+// declaration outside init.
+//
 // Built several times; these defines make a broken file for the loader tests:
 // PROBE_OLD_VERSION (entry speaks CLAP 0.9), PROBE_INIT_FAILS (entry init
 // refuses), PROBE_NO_FACTORY (no plug-in factory).
@@ -354,6 +360,76 @@ const clap_plugin_descriptor* pluginDescriptor(const clap_plugin_factory*, uint3
 
 [[maybe_unused]] const clap_plugin_factory factory{&pluginCount, &pluginDescriptor, &createPlugin};
 
+// ---- preset discovery ------------------------------------------------------
+const kit_clap_preset_discovery_provider_descriptor providerDescriptor{
+    KIT_CLAP_VERSION, "kit.test.probe.presets", "Probe presets", "Tolvo"};
+
+struct Provider {
+    kit_clap_preset_discovery_provider clap;
+    const kit_clap_preset_discovery_indexer* indexer;
+};
+
+const kit_clap_preset_discovery_indexer* indexerOf(const kit_clap_preset_discovery_provider* p) {
+    return static_cast<Provider*>(p->provider_data)->indexer;
+}
+
+bool providerInit(const kit_clap_preset_discovery_provider* p) {
+    const auto* indexer = indexerOf(p);
+    const kit_clap_preset_discovery_filetype type{"Probe preset", nullptr, "probe"};
+    indexer->declare_filetype(indexer, &type);
+    const kit_clap_preset_discovery_location inside{
+        KIT_CLAP_PRESET_DISCOVERY_IS_FACTORY_CONTENT, "Inside",
+        KIT_CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr};
+    indexer->declare_location(indexer, &inside);
+    const kit_clap_preset_discovery_location wrong{0, "Inside with a path",
+                                                   KIT_CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, "/"};
+    indexer->declare_location(indexer, &wrong);
+    return true;
+}
+
+void providerDestroy(const kit_clap_preset_discovery_provider* p) {
+    delete static_cast<Provider*>(p->provider_data);
+}
+
+bool providerMetadata(const kit_clap_preset_discovery_provider* p, uint32_t, const char*,
+                      const kit_clap_preset_discovery_metadata_receiver* r) {
+    r->add_feature(r, "early");
+    r->begin_preset(r, "Keyless", nullptr);
+    r->add_feature(r, "bass");
+    r->set_flags(r, KIT_CLAP_PRESET_DISCOVERY_IS_FAVORITE);
+    const auto* indexer = indexerOf(p);
+    const kit_clap_preset_discovery_filetype late{"Late", nullptr, "late"};
+    indexer->declare_filetype(indexer, &late);
+    return true;
+}
+
+const void* providerExtension(const kit_clap_preset_discovery_provider*, const char*) {
+    return nullptr;
+}
+
+uint32_t providerCount(const kit_clap_preset_discovery_factory*) {
+    return 1;
+}
+
+const kit_clap_preset_discovery_provider_descriptor* providerInfo(
+    const kit_clap_preset_discovery_factory*, uint32_t index) {
+    return index == 0 ? &providerDescriptor : nullptr;
+}
+
+const kit_clap_preset_discovery_provider* createProvider(
+    const kit_clap_preset_discovery_factory*, const kit_clap_preset_discovery_indexer* indexer,
+    const char* id) {
+    if (std::strcmp(id, providerDescriptor.id) != 0) return nullptr;
+    auto* provider = new Provider{};
+    provider->clap = {&providerDescriptor, provider,          &providerInit,
+                      &providerDestroy,    &providerMetadata, &providerExtension};
+    provider->indexer = indexer;
+    return &provider->clap;
+}
+
+[[maybe_unused]] const kit_clap_preset_discovery_factory presetFactory{
+    &providerCount, &providerInfo, &createProvider};
+
 bool entryInit(const char*) {
     ++entryCounts.init;
 #ifdef PROBE_INIT_FAILS
@@ -372,6 +448,7 @@ const void* entryFactory(const char* id) {
     (void)id;
     return nullptr;
 #else
+    if (std::strcmp(id, KIT_CLAP_PRESET_DISCOVERY_FACTORY_ID) == 0) return &presetFactory;
     return std::strcmp(id, CLAP_PLUGIN_FACTORY_ID) == 0 ? &factory : nullptr;
 #endif
 }

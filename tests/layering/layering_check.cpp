@@ -20,10 +20,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Layer { Core, Ui, Glyph, Vst3, Lv2, Product, Tools, ClapRecords, Tests, None };
+enum class Layer {
+    Core,
+    Ui,
+    Glyph,
+    Vst3,
+    Lv2,
+    Product,
+    Tools,
+    ClapRecords,
+    Lv2PortLayout,
+    Tests,
+    None
+};
 
 // Folders in the order they are matched: the deeper folder first.
-constexpr std::array<std::pair<std::string_view, Layer>, 10> kFolders{{
+constexpr std::array<std::pair<std::string_view, Layer>, 11> kFolders{{
     {"kit/ui/", Layer::Ui},
     {"kit/glyph/", Layer::Glyph},
     {"kit/vst3/", Layer::Vst3},
@@ -32,14 +44,16 @@ constexpr std::array<std::pair<std::string_view, Layer>, 10> kFolders{{
     {"vrm/", Layer::Product},
     {"tools/", Layer::Tools},
     {"clap_extras/", Layer::ClapRecords},
+    {"lv2_port_layout/", Layer::Lv2PortLayout},
     {"tests/", Layer::Tests},
     {"bench/", Layer::Tests},
 }};
 
 // Folders a quoted or angled include is looked up in after the including
 // file's own folder: the repository root and the include folders the build
-// exports (our host library's and the CLAP records').
-constexpr std::array<std::string_view, 3> kIncludeRoots{"", "tools/", "clap_extras/"};
+// exports (our host library's, the CLAP records' and the LV2 port layout's).
+constexpr std::array<std::string_view, 4> kIncludeRoots{"", "tools/", "clap_extras/",
+                                                        "lv2_port_layout/"};
 
 // The folder a layer is named by (the first that holds it).
 std::string_view layerName(Layer layer) {
@@ -66,13 +80,16 @@ bool allowed(Layer from, Layer to) {
             return to == Layer::Core || to == Layer::Ui || to == Layer::Glyph ||
                    to == Layer::ClapRecords;
         // The adapters and the tools are hosts: they reach a plug-in only
-        // through its clap_entry.
+        // through its clap_entry. The LV2 adapter lays out its ports and the
+        // LV2 Turtle tool describes them by the same header.
         case Layer::Vst3:
+            return to == Layer::ClapRecords;
         case Layer::Lv2:
         case Layer::Tools:
-            return to == Layer::ClapRecords;
+            return to == Layer::ClapRecords || to == Layer::Lv2PortLayout;
         case Layer::Glyph:
         case Layer::ClapRecords:
+        case Layer::Lv2PortLayout:
         case Layer::Tests:
         case Layer::None:
             return false;
@@ -131,7 +148,7 @@ bool isSource(const fs::path& path) {
 // includes, and with `marked` the lines carrying the fixture's marker.
 void check(const fs::path& root, std::vector<Refusal>& refused, std::vector<Refusal>* marked) {
     std::vector<fs::path> files;
-    for (std::string_view top : {"kit", "vrm", "tools", "clap_extras"}) {
+    for (std::string_view top : {"kit", "vrm", "tools", "clap_extras", "lv2_port_layout"}) {
         std::error_code error;
         if (!fs::is_directory(root / top, error)) continue;
         for (const auto& entry : fs::recursive_directory_iterator(root / top))

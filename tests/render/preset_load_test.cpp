@@ -1,11 +1,13 @@
 // "clap.preset-load" on the built plug-in: presets by name (factory first,
-// then the user's folder) and preset files.
+// then the user's folder) and preset files, and what the host hears of each.
 #include "support/dorv.h"
 #include "temp_folder.h"
 
 #include "clap_extras.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -40,6 +42,9 @@ class PresetLoad : public ::testing::Test {
                    ? ""
                    : text.substr(at + key.size(), text.find('\n', at) - at - key.size());
     }
+    const std::vector<kithost::PresetLoadReport>& reports() const {
+        return dorv.host.calls().presetLoads;
+    }
     std::string userPreset(const std::string& name, const std::string& text) const {
         return folder.write("presets/io.tvq.dorv/" + name + ".txt", text);
     }
@@ -55,6 +60,8 @@ TEST_F(PresetLoad, LoadsAFactoryPresetByNameBeforeAUserPresetOfThatName) {
     const double expected[] = {80, 1500, 95, 0, 1, 55, 100, 0};  // amount ... delta
     for (clap_id id = 0; id < 8; ++id) EXPECT_EQ(value(id), expected[id]) << "id " << id;
     EXPECT_EQ(presetName(), "Pew Pew");
+    EXPECT_EQ(reports(), (std::vector<kithost::PresetLoadReport>{{kPlugin, {}, "Pew Pew", {}, 0}}));
+    EXPECT_TRUE(dorv.host.calls().threadViolations.empty());
 }
 
 TEST_F(PresetLoad, LoadsAUserPresetByName) {
@@ -71,6 +78,18 @@ TEST_F(PresetLoad, LoadsAPresetFile) {
     EXPECT_EQ(value(kAmount), 33);
     EXPECT_EQ(value(kFrequency), 4000);
     EXPECT_EQ(presetName(), "Wide Zap");
+    EXPECT_EQ(reports(), (std::vector<kithost::PresetLoadReport>{{kFile, file, {}, {}, 0}}));
+}
+
+TEST_F(PresetLoad, LoadsQuietlyForAHostWithoutTheExtension) {
+    dorv.host.disable(kithost::HostExtension::PresetLoad);
+    ASSERT_TRUE(load(kPlugin, nullptr, "Laser"));
+    EXPECT_FALSE(load(kPlugin, nullptr, "No Such Preset"));
+    EXPECT_EQ(presetName(), "Laser");
+    EXPECT_TRUE(reports().empty());
+    const auto& asked = dorv.host.calls().extensionQueries;
+    for (const char* id : {KIT_CLAP_EXT_PRESET_LOAD, KIT_CLAP_EXT_PRESET_LOAD_COMPAT})
+        EXPECT_NE(std::find(asked.begin(), asked.end(), id), asked.end()) << id;
 }
 
 TEST_F(PresetLoad, RefusesWhatIsNoPresetAndChangesNothing) {
@@ -101,9 +120,17 @@ TEST_F(PresetLoad, RefusesWhatIsNoPresetAndChangesNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        dorv.host.clearCalls();
         EXPECT_FALSE(load(c.kind, c.location, c.key));
         EXPECT_EQ(value(kAmount), 50);
         EXPECT_EQ(presetName(), "");
+        // The host hears the refusal, with the location and key it asked for.
+        ASSERT_EQ(reports().size(), 1u);
+        const kithost::PresetLoadReport& report = reports()[0];
+        EXPECT_EQ(report.kind, c.kind);
+        EXPECT_EQ(report.location.has_value(), c.location != nullptr);
+        EXPECT_EQ(report.loadKey.has_value(), c.key != nullptr);
+        EXPECT_NE(report.error.value_or(""), "");
     }
 }
 

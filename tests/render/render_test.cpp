@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -45,6 +46,12 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
 
 class Render : public ::testing::Test {
   protected:
+    // Without --plugin the tool takes the first dorv.clap along CLAP's search
+    // path: here the one of this build.
+    void SetUp() override {
+        setenv("CLAP_PATH", fs::path(DORV_CLAP_PATH).parent_path().c_str(), 1);
+    }
+
     std::string path(const std::string& name) const { return folder_.path(name); }
 
     // Writes `sound` as `name` and returns its path.
@@ -261,14 +268,66 @@ TEST_F(Render, ErrorsPrintOneLineExitNonZeroAndLeaveTheOutputAlone) {
     }
 }
 
-TEST_F(Render, HelpExplainsUsage) {
+TEST_F(Render, HelpExplainsUsageWithoutNamingTheBuildFolder) {
     const ToolRun run = render({"--help"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "");
     for (const char* part :
          {"Usage: dorv-render [OPTIONS] INPUT OUTPUT", "--preset NAME", "--set KEY=VALUE",
-          "--state FILE", "--block N", "mono", "stereo", DORV_CLAP_PATH})
+          "--state FILE", "--block N", "mono", "stereo", "CLAP_PATH", "~/.clap", "/usr/lib/clap"})
         EXPECT_NE(run.out.find(part), std::string::npos) << part;
+    EXPECT_EQ(run.out.find(fs::path(DORV_CLAP_PATH).parent_path().string()), std::string::npos);
+
+    const ToolRun version = render({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "dorv-render " DORV_VERSION "\n");
+}
+
+TEST_F(Render, FindsThePluginAlongTheClapSearchPath) {
+    const std::string in = input("in.wav", drumHits(kFloatWav, 2, 48000, 4800));
+    const std::string out = path("out.wav");
+    // Folders holding dorv.clap (a link to this build's) or nothing.
+    for (const char* folder : {"first", "second", "home/.clap"}) {
+        fs::create_directories(path(folder));
+        if (std::string(folder) != "first")
+            fs::create_symlink(DORV_CLAP_PATH, fs::path(path(folder)) / "dorv.clap");
+    }
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("HOME", path("home").c_str(), 1);
+    struct Case {
+        const char* clapPath;  // null: unset
+        std::vector<std::string> args;
+        std::string loaded;  // empty: none found
+    };
+    const std::string list = path("first") + ":" + path("missing") + ":" + path("second");
+    const Case cases[] = {
+        {list.c_str(), {}, path("second") + "/dorv.clap"},
+        {nullptr, {}, path("home") + "/.clap/dorv.clap"},
+        {"", {}, path("home") + "/.clap/dorv.clap"},
+        {list.c_str(), {"--plugin", DORV_CLAP_PATH}, DORV_CLAP_PATH},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clapPath ? c.clapPath : "CLAP_PATH unset");
+        if (c.clapPath)
+            setenv("CLAP_PATH", c.clapPath, 1);
+        else
+            unsetenv("CLAP_PATH");
+        const ToolRun run = render(c.args + std::vector<std::string>{"--verbose", in, out});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "dorv-render: loaded " + c.loaded + "\n");
+    }
+    // Nowhere to be found: one line that names the folders searched.
+    fs::remove(path("second") + "/dorv.clap");
+    fs::remove(path("home") + "/.clap/dorv.clap");
+    setenv("CLAP_PATH", list.c_str(), 1);
+    if (!fs::exists("/usr/lib/clap/dorv.clap")) {
+        const ToolRun run = render({in, out});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "dorv-render: dorv.clap is in none of " + path("first") + ", " +
+                               path("missing") + ", " + path("second") + ", " + path("home") +
+                               "/.clap, /usr/lib/clap (set CLAP_PATH or give --plugin PATH)\n");
+    }
+    setenv("HOME", home.c_str(), 1);
 }
 
 TEST_F(Render, FloatFilesCarryNoTimeOfWriting) {

@@ -81,14 +81,15 @@ TEST(EditorPath, SixHundredChangesWithoutProcessingDeliverTheLast511) {
     EXPECT_EQ(seen(out), (std::vector<Seen>{{kValue, kFrequency, 700}}));
 }
 
-TEST(EditorPath, SteppedParametersAreRoundedAndAskForATextRescan) {
+// Their texts never change: the value reaches the host by its events alone, and
+// a rescan before those arrive would tell a strict host the value changed unseen.
+TEST(EditorPath, SteppedParametersAreRoundedAndAskForNoRescan) {
     kithost::Host host;
     Product product(host.clap());
     product.setFromEditor(kShape, 0.7);
     EXPECT_EQ(product.value(kShape), 1);
-    EXPECT_EQ(host.calls().rescanFlags, std::vector<uint32_t>{CLAP_PARAM_RESCAN_TEXT});
     product.setFromEditor(kBypass, 0.2);
-    EXPECT_EQ(host.calls().rescanFlags.size(), 2u);
+    EXPECT_TRUE(host.calls().rescanFlags.empty());
     kithost::OutputEventList out;
     product.flush(nullptr, out.clap());
     EXPECT_EQ(seen(out), (std::vector<Seen>{{kValue, kShape, 1}, {kValue, kBypass, 0}}));
@@ -122,7 +123,7 @@ TEST(EditorPath, TypedTextIsOneChangeOrNone) {
               (std::vector<Seen>{
                   {kBegin, kFrequency, 0}, {kValue, kFrequency, 2500}, {kEnd, kFrequency, 0}}));
     EXPECT_TRUE(product.setFromText(kShape, "Square"));
-    EXPECT_EQ(host.calls().rescanFlags, std::vector<uint32_t>{CLAP_PARAM_RESCAN_TEXT});
+    EXPECT_TRUE(host.calls().rescanFlags.empty());
 }
 
 TEST(EditorPath, WithoutHostParamsEventsStillArrive) {

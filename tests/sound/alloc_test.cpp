@@ -1,79 +1,17 @@
 // No allocation while processing: this program's own malloc family counts
-// every call made while counting is on. The plug-in, loaded with dlopen,
-// resolves malloc to these definitions like everything else in the process.
+// every call made while counting is on (support/allocation_count.h).
 #include "sound/rig.h"
+#include "support/allocation_count.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstddef>
-#include <cstdlib>
 #include <random>
-
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* p, size_t size);
-void* __libc_memalign(size_t alignment, size_t size);
-void __libc_free(void* p);
-}
-
-namespace {
-
-std::atomic<bool> counting{false};
-std::atomic<long> calls{0};
-
-void note() {
-    if (counting.load(std::memory_order_relaxed)) calls.fetch_add(1, std::memory_order_relaxed);
-}
-
-}  // namespace
-
-extern "C" {
-void* malloc(size_t size) {
-    note();
-    return __libc_malloc(size);
-}
-void* calloc(size_t count, size_t size) {
-    note();
-    return __libc_calloc(count, size);
-}
-void* realloc(void* p, size_t size) {
-    note();
-    return __libc_realloc(p, size);
-}
-void free(void* p) {
-    if (p) note();
-    __libc_free(p);
-}
-void* aligned_alloc(size_t alignment, size_t size) {
-    note();
-    return __libc_memalign(alignment, size);
-}
-void* memalign(size_t alignment, size_t size) {
-    note();
-    return __libc_memalign(alignment, size);
-}
-int posix_memalign(void** out, size_t alignment, size_t size) {
-    note();
-    *out = __libc_memalign(alignment, size);
-    return *out ? 0 : 12;  // ENOMEM
-}
-}
 
 namespace dorvtest {
 namespace {
 
 constexpr double kMin[8] = {0, 20, 0, 0, 0, 0, 0, 0};
 constexpr double kMax[8] = {100, 12000, 100, 1, 1, 100, 100, 1};
-
-struct Counting {
-    Counting() {
-        calls = 0;
-        counting = true;
-    }
-    ~Counting() { counting = false; }
-};
 
 TEST(Allocation, InterposerSeesThePluginsAllocations) {
     // Creating an instance allocates inside the plug-in: the count must see it.

@@ -95,6 +95,7 @@ TEST_P(ChainExactness, RandomAutomationMatchesReference) {
         ASSERT_NO_FATAL_FAILURE(run(l, r, b % 50 < 25, beat));
         beat += frames * 133.0 / (60.0 * 48000.0);
     }
+    static_assert(sizeof(SharedHitBucket) == sizeof(HitBucket));
     EXPECT_EQ(0, std::memcmp(dorv->hitRing.data(), reference->hitRing.data(),
                              sizeof(HitBucket) * Dorv::kHitSlots));
     EXPECT_EQ(0, std::memcmp(dorv->scopeRing.data(), reference->scopeRing.data(),

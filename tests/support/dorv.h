@@ -17,6 +17,18 @@ namespace dorvtest {
 inline constexpr const char* kPluginPath = DORV_CLAP_PATH;
 inline constexpr const char* kPluginId = "io.tvq.dorv";
 
+// Dorv's parameter ids, which host projects store.
+enum ParamId : clap_id {
+    kAmount = 0,
+    kFrequency = 1,
+    kPinch = 2,
+    kDirection = 3,
+    kHitsOnly = 4,
+    kSensitivity = 5,
+    kMix = 6,
+    kDelta = 7
+};
+
 // The library stays open for the whole test program: hosts keep it loaded too.
 inline const kithost::PluginLibrary& library() {
     static std::unique_ptr<kithost::PluginLibrary> lib = [] {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -22,7 +23,7 @@ double triangle(double hz, double peak) {
 
 struct Hits {
     std::vector<float> high = std::vector<float>(8192, 0.0f);
-    uint64_t written = 0;
+    std::atomic<uint64_t> written = 0;
     double peak = 20.0;
     bool down = true;
 

@@ -1,9 +1,13 @@
-// Frequency lines through the editor's input rules and a View: picking,
-// a drag as one gesture and one undo step, limits, and the parameter menu.
+// Frequency lines through the editor's input rules and a View: picking, a
+// drag as one gesture and one undo step, limits, the parameter menu, fine
+// drags, the wheel and typed values.
+#include "headless_vg.h"
 #include "test_plugin.h"
 
+#include "kit/param_info.h"
 #include "kit/ui/editor_input.h"
 #include "kit/ui/frequency_lines.h"
+#include "kit/ui/pugl.h"
 #include "kit/ui/stage.h"
 #include "kit/ui/trace.h"
 #include "kit/ui/view.h"
@@ -12,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,8 +96,15 @@ std::vector<std::string> sentEvents(kit::Plugin& plugin) {
     return events;
 }
 
+// One complete gesture with one value, or nothing.
+std::vector<std::string> oneGestureIf(bool sent) {
+    return sent ? std::vector<std::string>{"begin", "value", "end"} : std::vector<std::string>{};
+}
+
 constexpr Rect kStage = {24, 90, 952, 286};
 constexpr Modifiers kNone{};
+constexpr Modifiers kShift{true, false};
+constexpr uint32_t kEnter = '\r';
 
 struct FrequencyLinesTest : ::testing::Test {
     LinesPlugin plugin;
@@ -114,13 +126,24 @@ struct FrequencyLinesTest : ::testing::Test {
         return line;
     }
     static float xOf(double hz) { return kStage.x + float(axisPosition(hz)) * kStage.w; }
-    void drag(float from, std::initializer_list<float> to) {
+    void drag(float from, std::initializer_list<float> to, Modifiers mods = kNone) {
         const float y = 200;
-        input.pointerMove(from, y, kNone);
-        input.buttonPress(Button::Left, from, y, 1.0, kNone);
-        for (float x : to) input.pointerMove(x, y, kNone);
-        input.buttonRelease(Button::Left, to.size() ? *(to.end() - 1) : from, y, kNone);
+        input.pointerMove(from, y, mods);
+        input.buttonPress(Button::Left, from, y, clock += 1.0, mods);
+        for (float x : to) input.pointerMove(x, y, mods);
+        input.buttonRelease(Button::Left, to.size() ? *(to.end() - 1) : from, y, mods);
     }
+    void click(float x, float y, double at) {
+        input.buttonPress(Button::Left, x, y, at, kNone);
+        input.buttonRelease(Button::Left, x, y, kNone);
+    }
+    void doubleClick(float x, float y = 200) {
+        input.pointerMove(x, y, kNone);
+        click(x, y, clock += 1.0);
+        click(x, y, clock + 0.1);
+    }
+    double position() const { return axisPosition(plugin.value(1)); }
+    double clock = 10.0;
 };
 
 TEST_F(FrequencyLinesTest, ADragIsOneGestureAndOneUndoStepWithinTheParametersRange) {
@@ -187,6 +210,130 @@ TEST_F(FrequencyLinesTest, PickingTakesTheNearestAndOnEqualDistanceTheLater) {
     input.pointerMove(x, 200, kNone);
     EXPECT_EQ(lines->lineAt(x), -1);
     EXPECT_EQ(lines->parameter(), std::nullopt);
+}
+
+TEST_F(FrequencyLinesTest, AShiftDragMovesTheLineAtTheKnobsFineRatio) {
+    build({zap()});
+    const float line = xOf(1000.0);
+    drag(line, {line + 60, line + 140});
+    const double plain = position() - axisPosition(1000.0);
+    EXPECT_NEAR(plain, 140.0 / kStage.w, 1e-6);
+
+    plugin.setValue(1, 1000.0);
+    sentEvents(plugin);
+    drag(line, {line + 60, line + 140}, kShift);
+    EXPECT_NEAR(position() - axisPosition(1000.0), plain * 220.0 / 1400.0, 1e-6);
+    EXPECT_EQ(sentEvents(plugin), (std::vector<std::string>{"begin", "value", "value", "end"}));
+    EXPECT_EQ(plugin.history().undoCount(), 2u);
+}
+
+TEST_F(FrequencyLinesTest, EachWheelNotchOverTheLineStepsItAsAKnobIsStepped) {
+    build({zap()});
+    const kit::ParamInfo& info = lineParams()[1];
+    const float line = xOf(1000.0);
+    const double start = kit::toNormalised(info, 1000.0);
+    struct Case {
+        float at;
+        std::vector<float> notches;  // one wheel event each
+        Modifiers mods;
+        double moved;  // of the normalised range
+    };
+    // Each notch moves the line 18 units: later notches keep turning the
+    // line while the pointer stays put.
+    const Case cases[] = {{line + 5, {1}, kNone, 0.02},
+                          {line - 5, {-2}, kNone, -0.04},
+                          {line, {-1, -1, 1}, kNone, -0.02},
+                          {line, {1}, kShift, 0.004},
+                          {line + 7, {1}, kNone, 0.0}};  // beside the line: nothing
+    for (const Case& c : cases) {
+        plugin.setValue(1, 1000.0);
+        sentEvents(plugin);
+        const size_t steps = plugin.history().undoCount();
+        input.pointerMove(c.at, 200, c.mods);
+        for (float n : c.notches) input.scroll(c.at, 200, n, c.mods);
+        EXPECT_NEAR(kit::toNormalised(info, plugin.value(1)) - start, c.moved, 1e-9) << c.at;
+        const size_t moved = c.moved != 0.0 ? c.notches.size() : 0;
+        std::vector<std::string> gestures;
+        for (size_t i = 0; i < moved; ++i)
+            for (const char* e : {"begin", "value", "end"}) gestures.push_back(e);
+        EXPECT_EQ(sentEvents(plugin), gestures) << c.at;
+        EXPECT_EQ(plugin.history().undoCount(), steps + moved) << c.at;
+    }
+    // Once the pointer moves, the wheel acts where it is.
+    plugin.setValue(1, 1000.0);
+    input.pointerMove(line + 5, 200, kNone);
+    input.scroll(line + 5, 200, 1, kNone);
+    input.pointerMove(line + 6, 200, kNone);
+    input.scroll(line + 6, 200, 1, kNone);
+    EXPECT_NEAR(kit::toNormalised(info, plugin.value(1)) - start, 0.02, 1e-9);
+}
+
+// A double click on the line types its value, ending as a knob's entry ends.
+TEST_F(FrequencyLinesTest, ADoubleClickOnTheLineTypesItsValueAsOneGestureAndUndoStep) {
+    struct Case {
+        const char* name;
+        std::function<void(FrequencyLinesTest&)> end;
+        double result;
+    };
+    const Case cases[] = {
+        {"enter", [](FrequencyLinesTest& t) { t.input.key(kEnter, kNone); }, 2500.0},
+        {"tab", [](FrequencyLinesTest& t) { t.input.key('\t', kNone); }, 2500.0},
+        {"escape", [](FrequencyLinesTest& t) { t.input.key(PUGL_KEY_ESCAPE, kNone); }, 1000.0},
+        {"click elsewhere", [](FrequencyLinesTest& t) { t.click(500, 500, t.clock += 1.0); },
+         2500.0},
+    };
+    for (const Case& c : cases) {
+        build({zap()});
+        plugin.setValue(1, 1000.0);
+        const size_t steps = plugin.history().undoCount();
+        doubleClick(xOf(1000.0) + 3, 100);  // the handle's corner
+        ASSERT_EQ(view.editing(), lines) << c.name;
+        EXPECT_EQ(view.entry().text, "1.00 kHz") << c.name;
+        sentEvents(plugin);
+        input.text("2,5k");
+        c.end(*this);
+        EXPECT_EQ(view.editing(), nullptr) << c.name;
+        EXPECT_EQ(plugin.value(1), c.result) << c.name;
+        const bool changed = c.result != 1000.0;
+        EXPECT_EQ(sentEvents(plugin), oneGestureIf(changed)) << c.name;
+        ASSERT_EQ(plugin.history().undoCount(), steps + changed) << c.name;
+        if (changed) {
+            input.key('z', {false, true});
+            EXPECT_EQ(plugin.value(1), 1000.0) << c.name;
+        }
+    }
+
+    // Beside the line a double click types nothing; text that is no number changes nothing.
+    build({zap()});
+    doubleClick(xOf(1000.0) + 7);
+    EXPECT_EQ(view.editing(), nullptr);
+    doubleClick(xOf(1000.0));
+    input.text("zap");
+    input.key(kEnter, kNone);
+    EXPECT_EQ(plugin.value(1), 1000.0);
+}
+
+// The entry goes right of the label, or left of the line where buttons over
+// the stage are in the way; a click inside it stays in the entry.
+TEST_F(FrequencyLinesTest, TheEntryStandsBesideTheLabelUnlessButtonsAreInTheWay) {
+    HeadlessVg headless;
+    build({zap()});
+    lines->keepClear = {kStage.right() - 80, kStage.y, 80, 30};
+    for (const double hz : {1000.0, 12000.0}) {
+        plugin.setValue(1, hz);
+        doubleClick(xOf(hz));
+        ASSERT_EQ(view.editing(), lines) << hz;
+        headless.frame([&](NVGcontext* vg) { lines->draw(vg); });
+        const Rect box = lines->entryBox();
+        EXPECT_GE(box.w, 36.0f) << hz;
+        if (hz == 1000.0)
+            EXPECT_GT(box.x, xOf(hz) + 20) << hz;  // past "Zap"
+        else
+            EXPECT_LE(box.right(), lines->keepClear.x) << hz;
+        click(box.x + 2, box.y + 2, clock += 1.0);
+        EXPECT_EQ(view.editing(), lines) << hz;
+        input.key(PUGL_KEY_ESCAPE, kNone);
+    }
 }
 
 }  // namespace

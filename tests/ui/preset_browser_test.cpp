@@ -68,7 +68,8 @@ TEST(PresetBrowser, DefaultLayoutHasFiveColumnsOfSeventeenRows) {
 TEST(PresetBrowser, AHeaderNeverEndsAColumn) {
     // Fifteen presets of A fill rows 0 to 15, so B's header would end the column.
     std::vector<kit::FactoryPreset> list;
-    for (int i = 0; i < 15; ++i) list.push_back(preset("A" + std::to_string(i), "A"));
+    for (int i = 0; i < 15; ++i)
+        list.push_back(preset(std::string("A").append(std::to_string(i)), "A"));
     list.push_back(preset("B0", "B"));
     Browsing b("header", list);
     b.e().open();
@@ -208,7 +209,8 @@ TEST(PresetBrowser, UpAndDownStepThroughTheListedPresetsWithoutWrapping) {
 TEST(PresetBrowser, WheelStaysWithinTheColumnsThatShowRowsAndStepsScrollIntoView) {
     // 120 presets of one category: 121 rows, eight columns of 17, five in view.
     std::vector<kit::FactoryPreset> list;
-    for (int i = 0; i < 120; ++i) list.push_back(preset("P" + std::to_string(1000 + i), "P"));
+    for (int i = 0; i < 120; ++i)
+        list.push_back(preset(std::string("P").append(std::to_string(1000 + i)), "P"));
     Browsing b("wheel", list);
     PresetEditor& e = b.e();
     e.open();

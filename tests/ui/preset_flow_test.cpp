@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include "support/scratch.h"
 
+#include "host/preset_indexer.h"
 #include "png.h"
 #include "support/dorv.h"
 #include "x11_fixture.h"
@@ -158,6 +159,19 @@ struct Editor {
     }
 };
 
+// The flags a host's preset indexer sees on user preset `name`, or none when
+// it does not list it.
+std::optional<uint32_t> hostFlags(const std::string& name) {
+    std::string error;
+    auto indexer = kithost::PresetIndexer::open(dorvtest::library(), "io.tvq.dorv.presets", &error);
+    if (!indexer) return std::nullopt;
+    for (const auto& preset : indexer->crawl().presets) {
+        if (preset.kind == KIT_CLAP_PRESET_DISCOVERY_LOCATION_FILE && preset.name == name)
+            return preset.flags;
+    }
+    return std::nullopt;
+}
+
 // The chips of the open browser as x ranges, found in a snapshot on the row
 // of chip faces: runs of button face on the browser's panel.
 std::vector<std::pair<int, int>> chipRuns(const Image& shot) {
@@ -206,6 +220,7 @@ TEST(PresetFlow, SaveFindStarFilterLoadUndoAndReopen) {
         editor.ticks(4);
         ASSERT_TRUE(fs::exists(userFolder / "My Zap.txt"));
         EXPECT_EQ(editor.presetName(), "My Zap");
+        EXPECT_EQ(hostFlags("My Zap"), KIT_CLAP_PRESET_DISCOVERY_IS_USER_CONTENT);
 
         // Open the browser and search: the user's preset under "User".
         user.click(kNameX, kBarY);
@@ -217,6 +232,9 @@ TEST(PresetFlow, SaveFindStarFilterLoadUndoAndReopen) {
         user.click(kStarX, rowY(1));
         editor.ticks(3);
         EXPECT_EQ(readFile(userFolder / "favourites.list"), "My Zap\n");
+        // A host's preset browser shows the star too.
+        EXPECT_EQ(hostFlags("My Zap"), KIT_CLAP_PRESET_DISCOVERY_IS_USER_CONTENT |
+                                           KIT_CLAP_PRESET_DISCOVERY_IS_FAVORITE);
 
         // Clear the search, load the factory "Laser" (row 1 under its header).
         user.click(kSearchX, kSearchY);

@@ -23,6 +23,7 @@ struct Probe : Widget {
     bool keys = false;
     bool filesHere = false, filesAnywhere = false;
     bool anim = false;
+    bool doubleClicks = true;  // has a use for double clicks
 
     std::vector<std::string> log;
     std::vector<std::string> committed;
@@ -38,7 +39,10 @@ struct Probe : Widget {
     void press(Point, bool fine) override { log.push_back(fine ? "press fine" : "press"); }
     void drag(Point, bool) override { log.push_back("drag"); }
     void release() override { log.push_back("release"); }
-    void doubleClick() override { log.push_back("double"); }
+    bool doubleClick() override {
+        if (doubleClicks) log.push_back("double");
+        return doubleClicks;
+    }
     void scroll(float dy, bool) override { log.push_back("scroll " + std::to_string(int(dy))); }
     void hover(Point) override { log.push_back("hover"); }
     bool editableAt(Point) const override { return editable; }

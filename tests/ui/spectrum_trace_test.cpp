@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -14,9 +15,9 @@ namespace {
 using kit::ui::SpectrumTrace;
 
 struct Scope {
-    std::vector<float> ring = std::vector<float>(65536, 0.0f);
-    uint64_t written = 0;
-    double rate = 48000.0;
+    std::vector<std::atomic<float>> ring = std::vector<std::atomic<float>>(65536);
+    std::atomic<uint64_t> written = 0;
+    std::atomic<double> rate = 48000.0;
 
     SpectrumTrace trace() {
         return SpectrumTrace({ring, &written, &rate}, [] { return nvgRGBA(155, 148, 139, 255); });

@@ -62,14 +62,20 @@ TEST_F(ViewTest, CaptureSendsDragsToThePressedWidgetUntilRelease) {
     EXPECT_EQ(view.hovered(), nullptr);
 }
 
-TEST_F(ViewTest, DoubleClickEditsWhenEditableElseCallsDoubleClick) {
+TEST_F(ViewTest, DoubleClickEditsWhenEditableElseCallsDoubleClickElsePresses) {
     Probe* plain = add({0, 0, 100, 100});
     Probe* field = add({100, 0, 100, 100});
+    Probe* button = add({200, 0, 100, 100});
     field->editable = true;
+    button->doubleClicks = false;
 
     view.press({10, 10}, false, true);
     EXPECT_EQ(plain->log, Strings{"double"});
     view.release();
+
+    view.press({210, 10}, true, true);
+    view.release();
+    EXPECT_EQ(button->log, (Strings{"press fine", "release"}));
 
     view.press({110, 10}, false, true);
     EXPECT_EQ(view.editing(), field);

@@ -57,14 +57,14 @@ TEST(Vst3Factory, DescribesDorvFromItsClapDescriptor) {
     EXPECT_EQ(std::memcmp(info2->class_id, vst3host::kDorvClassId, 16), 0);
     EXPECT_STREQ(info2->sub_categories, "Fx|Filter");
     EXPECT_STREQ(info2->vendor, "Tolvo");
-    EXPECT_STREQ(info2->version, "1.0.0");
+    EXPECT_STREQ(info2->version, DORV_VERSION);
     EXPECT_STREQ(info2->name, "Dorv");
 
     auto info3 = module->classInfo3(0);
     ASSERT_TRUE(info3);
     EXPECT_EQ(vst3host::utf8(info3->name, 64), "Dorv");
     EXPECT_EQ(vst3host::utf8(info3->vendor, 64), "Tolvo");
-    EXPECT_EQ(vst3host::utf8(info3->version, 64), "1.0.0");
+    EXPECT_EQ(vst3host::utf8(info3->version, 64), DORV_VERSION);
     EXPECT_STREQ(info3->sub_categories, "Fx|Filter");
 
     EXPECT_FALSE(module->classInfo(1));

@@ -21,7 +21,8 @@ std::string hex(const v3_tuid id) {
     return out;
 }
 
-// Projects store these: they must never change.
+// Projects store these: they must never change. On Linux VST3 reads an id's
+// sixteen bytes in order.
 TEST(Vst3ClassId, IsTheFnv1a128HashOfTheClapId) {
     struct Case {
         const char* clapId;
@@ -34,6 +35,15 @@ TEST(Vst3ClassId, IsTheFnv1a128HashOfTheClapId) {
         kit::vst3::classIdFor(c.clapId, id);
         EXPECT_EQ(hex(id), c.classId) << c.clapId;
     }
+}
+
+// The bytes are those travesty's V3_ID makes of the id's text, as for every
+// interface id, so the id reads the same wherever V3_ID lays it out.
+TEST(Vst3ClassId, IsLaidOutAsTravestyLaysOutInterfaceIds) {
+    const v3_tuid expected = V3_ID(0xA00AE0BC, 0xA3DB2B35, 0x8D2D3F6D, 0x2A2F74C1);
+    v3_tuid id;
+    kit::vst3::classIdFor("io.tvq.dorv", id);
+    EXPECT_EQ(hex(id), hex(expected));
 }
 
 TEST(Vst3SubCategories, FollowTheFeatures) {

@@ -229,4 +229,37 @@ TEST(WindowsEditor, ZoomFromTheStateGivesEditorsOfThePixelSize) {
     }
 }
 
+// The mouse buttons as Windows reports them to the editor's window: the right
+// button opens a knob's parameter menu (asking the host for its entries), the
+// middle button none.
+TEST(WindowsEditor, RightButtonMessagesOpenTheParameterMenuAndMiddleButtonNone) {
+    HostWindow host;
+    Editor editor;
+    ASSERT_TRUE(editor.create());
+    ASSERT_TRUE(editor.embed(host));
+    editor.ticks(2);
+    const HWND child = host.child();
+    ASSERT_NE(child, nullptr);
+    const LPARAM amountDial = MAKELPARAM(162, 509);
+    const struct {
+        UINT down, up;
+        WPARAM held;
+        size_t menus;
+    } cases[] = {{WM_MBUTTONDOWN, WM_MBUTTONUP, MK_MBUTTON, 0},
+                 {WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON, 1}};
+    for (const auto& c : cases) {
+        editor.dorv.host.clearCalls();
+        PostMessageW(child, WM_MOUSEMOVE, 0, amountDial);
+        PostMessageW(child, c.down, c.held, amountDial);
+        PostMessageW(child, c.up, 0, amountDial);
+        editor.ticks(3);
+        const auto& populates = editor.dorv.host.calls().menuPopulates;
+        ASSERT_EQ(populates.size(), c.menus) << c.down;
+        if (c.menus == 0) continue;
+        ASSERT_TRUE(populates[0].has_value());
+        EXPECT_EQ(populates[0]->kind, uint32_t(KIT_CLAP_CONTEXT_MENU_TARGET_KIND_PARAM));
+        EXPECT_EQ(populates[0]->id, 0u);  // Amount
+    }
+}
+
 }  // namespace

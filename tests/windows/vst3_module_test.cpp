@@ -1,11 +1,14 @@
 // dorv.vst3 as a Windows VST3 host loads it: LoadLibrary, InitDll, the
 // factory from GetPluginFactory with Dorv's class, ExitDll.
+#include <objbase.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
 #include <travesty/factory.h>
 
 #include <cstdint>
+#include <cstring>
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -19,6 +22,16 @@ struct FactoryCalls {
     int32_t(V3_API* numClasses)(void*);
     v3_result(V3_API* getClassInfo)(void*, int32_t, v3_class_info*);
 };
+
+// A class id as Windows reads it: a COM GUID, in the system's own text.
+std::string guidText(const v3_tuid id) {
+    GUID guid;
+    static_assert(sizeof guid == sizeof(v3_tuid));
+    std::memcpy(&guid, id, sizeof guid);
+    wchar_t text[40];
+    if (StringFromGUID2(guid, text, 40) == 0) return "";
+    return std::string(text, text + wcslen(text));
+}
 
 template <class F>
 F exported(HMODULE module, const char* name) {
@@ -44,6 +57,8 @@ TEST(WindowsVst3, TheModuleOffersDorvThroughItsThreeExports) {
     v3_class_info cls{};
     EXPECT_EQ((*factory)->getClassInfo(factory, 0, &cls), V3_OK);
     EXPECT_STREQ(cls.name, "Dorv");
+    // The id the README gives, read the same as on Linux and macOS.
+    EXPECT_EQ(guidText(cls.class_id), "{A00AE0BC-A3DB-2B35-8D2D-3F6D2A2F74C1}");
     EXPECT_STREQ(cls.category, "Audio Module Class");
     (*factory)->unref(factory);
     EXPECT_TRUE(exitDll());

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace kithost {
 namespace {
@@ -18,7 +19,7 @@ namespace {
 constexpr char kName[] = "kit-host";
 constexpr char kVendor[] = "Tolvo";
 constexpr char kUrl[] = "https://tolvo.audio";
-constexpr char kVersion[] = "1.0.0";
+constexpr char kVersion[] = DORV_VERSION;
 
 uint32_t bit(HostExtension extension) {
     return 1u << static_cast<uint32_t>(extension);
@@ -43,6 +44,10 @@ const char* severityName(int32_t severity) {
         default:
             return "unknown severity";
     }
+}
+
+std::optional<std::string> textOf(const char* text) {
+    return text ? std::optional<std::string>(text) : std::nullopt;
 }
 
 std::optional<MenuTarget> targetOf(const kit_clap_context_menu_target* target) {
@@ -70,6 +75,8 @@ const char* extensionId(HostExtension extension) {
             return CLAP_EXT_THREAD_CHECK;
         case HostExtension::ContextMenu:
             return KIT_CLAP_EXT_CONTEXT_MENU;
+        case HostExtension::PresetLoad:
+            return KIT_CLAP_EXT_PRESET_LOAD;
     }
     return "";
 }
@@ -101,6 +108,10 @@ struct Host::Callbacks {
             h->offers(HostExtension::ContextMenu)) {
             return record(HostExtension::ContextMenu);
         }
+        if (std::strcmp(id, KIT_CLAP_EXT_PRESET_LOAD_COMPAT) == 0 &&
+            h->offers(HostExtension::PresetLoad)) {
+            return record(HostExtension::PresetLoad);
+        }
         return nullptr;
     }
 
@@ -115,6 +126,7 @@ struct Host::Callbacks {
         static const clap_host_thread_check threads{&isMainThread, &isAudioThread};
         static const kit_clap_host_context_menu menu{&menuPopulate, &menuPerform, &menuCanPopup,
                                                      &menuPopup};
+        static const kit_clap_host_preset_load presetLoad{&presetLoadError, &presetLoaded};
         switch (extension) {
             case HostExtension::Params:
                 return &params;
@@ -132,6 +144,8 @@ struct Host::Callbacks {
                 return &threads;
             case HostExtension::ContextMenu:
                 return &menu;
+            case HostExtension::PresetLoad:
+                return &presetLoad;
         }
         return nullptr;
     }
@@ -161,8 +175,11 @@ struct Host::Callbacks {
         Host* h = get(host);
         if (!h) return;
         mainThreadOnly(*h, "clap.params rescan");
-        std::lock_guard guard(h->lock_);
-        h->calls_.rescanFlags.push_back(flags);
+        {
+            std::lock_guard guard(h->lock_);
+            h->calls_.rescanFlags.push_back(flags);
+        }
+        if (h->rescanObserver_) h->rescanObserver_(flags);
     }
     static void clear(const clap_host* host, clap_id paramId, clap_param_clear_flags flags) {
         Host* h = get(host);
@@ -315,6 +332,25 @@ struct Host::Callbacks {
         h->calls_.menuPopups.push_back({targetOf(target), screen, x, y});
         return h->answers_.menuPopup;
     }
+
+    // ---- clap.preset-load/2 ------------------------------------------------
+    static void presetLoadError(const clap_host* host, uint32_t kind, const char* location,
+                                const char* loadKey, int32_t osError, const char* msg) {
+        Host* h = get(host);
+        if (!h) return;
+        mainThreadOnly(*h, "clap.preset-load on_error");
+        std::lock_guard guard(h->lock_);
+        h->calls_.presetLoads.push_back(
+            {kind, textOf(location), textOf(loadKey), std::string(msg ? msg : ""), osError});
+    }
+    static void presetLoaded(const clap_host* host, uint32_t kind, const char* location,
+                             const char* loadKey) {
+        Host* h = get(host);
+        if (!h) return;
+        mainThreadOnly(*h, "clap.preset-load loaded");
+        std::lock_guard guard(h->lock_);
+        h->calls_.presetLoads.push_back({kind, textOf(location), textOf(loadKey), {}, 0});
+    }
 };
 
 Host::Host() : mainThread_(std::this_thread::get_id()) {
@@ -356,6 +392,10 @@ void Host::clearCalls() {
     processPending_ = false;
     callbackPending_ = false;
     flushPending_ = false;
+}
+
+void Host::setRescanObserver(std::function<void(uint32_t flags)> observer) {
+    rescanObserver_ = std::move(observer);
 }
 
 std::vector<Timer> Host::activeTimers() const {

@@ -1,5 +1,5 @@
 // Host: the clap_host a plug-in instance talks to. It offers params, latency,
-// gui, timer-support, state, log, thread-check and context-menu, each of which
+// gui, timer-support, state, log, thread-check, context-menu and preset-load, each of which
 // can be withdrawn to act as a host without it, and it records every call the
 // plug-in makes (see HostCalls). Requests that need action (restart, process,
 // callback, flush) are also kept as pending flags that a host loop takes; see
@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -36,11 +37,12 @@ enum class HostExtension : uint8_t {
     Log,
     ThreadCheck,
     ContextMenu,
+    PresetLoad,
 };
 inline constexpr HostExtension kHostExtensions[] = {
     HostExtension::Params,       HostExtension::Latency,     HostExtension::Gui,
     HostExtension::TimerSupport, HostExtension::State,       HostExtension::Log,
-    HostExtension::ThreadCheck,  HostExtension::ContextMenu,
+    HostExtension::ThreadCheck,  HostExtension::ContextMenu, HostExtension::PresetLoad,
 };
 const char* extensionId(HostExtension extension);
 
@@ -80,6 +82,11 @@ class Host {
     const HostCalls& calls() const { return calls_; }
     void clearCalls();
 
+    // Called on the plug-in's thread after each clap.params rescan is recorded,
+    // for checks that need the plug-in's state at that moment. Set it while the
+    // plug-in cannot call (an empty function removes it).
+    void setRescanObserver(std::function<void(uint32_t flags)> observer);
+
     // Timers registered and not yet unregistered, in id order.
     std::vector<Timer> activeTimers() const;
 
@@ -118,6 +125,7 @@ class Host {
     std::atomic<uint32_t> offered_{0};  // bit per HostExtension
     HostAnswers answers_;
     HostCalls calls_;
+    std::function<void(uint32_t)> rescanObserver_;
     mutable std::mutex lock_;             // guards the lists in calls_ and timers_
     std::map<clap_id, uint32_t> timers_;  // active timer id -> period
     clap_id nextTimerId_ = 1;

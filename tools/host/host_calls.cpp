@@ -20,6 +20,7 @@ void HostCalls::reset() {
     menuItemsAdded.clear();
     menuPerforms.clear();
     menuPopups.clear();
+    presetLoads.clear();
     threadViolations.clear();
 }
 

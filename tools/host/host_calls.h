@@ -60,6 +60,16 @@ struct MenuPopup {
     bool operator==(const MenuPopup&) const = default;
 };
 
+// One report of "clap.preset-load": loaded, or on_error with its message.
+struct PresetLoadReport {
+    uint32_t kind;  // KIT_CLAP_PRESET_DISCOVERY_LOCATION_*
+    std::optional<std::string> location;
+    std::optional<std::string> loadKey;
+    std::optional<std::string> error;  // none: loaded
+    int32_t osError = 0;
+    bool operator==(const PresetLoadReport&) const = default;
+};
+
 struct HostCalls {
     // clap_host
     std::atomic<uint32_t> requestRestart{0};
@@ -91,6 +101,8 @@ struct HostCalls {
     std::vector<MenuPerform> menuPerforms;
     std::atomic<uint32_t> menuCanPopup{0};
     std::vector<MenuPopup> menuPopups;
+    // clap.preset-load/2
+    std::vector<PresetLoadReport> presetLoads;
     // A main-thread callback made off the main thread, or request_flush made
     // from the audio thread: one line naming the callback.
     std::vector<std::string> threadViolations;

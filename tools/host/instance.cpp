@@ -58,7 +58,7 @@ std::unique_ptr<Instance> Instance::open(const PluginLibrary& library, Host& hos
                                          std::string_view pluginId, std::string* error) {
     std::unique_ptr<Instance> instance = create(library, host, pluginId, error);
     if (instance && !instance->init()) {
-        fail(error, "\"" + std::string(pluginId) + "\" refused init");
+        fail(error, std::string("\"").append(pluginId).append("\" refused init"));
         return nullptr;
     }
     return instance;

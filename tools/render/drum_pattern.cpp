@@ -3,6 +3,8 @@
 // noise has a fixed seed, so every run writes the same file.
 #include "sound_file.h"
 
+#include "host/version_flag.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -87,6 +89,7 @@ void addHat(Stereo& out, int frame, double level, double length, Noise& noise) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (kithost::printVersionIfAsked(argc, argv, "dorv-drums")) return 0;
     if (argc != 2 || argv[1][0] == '-') {
         std::fprintf(stderr,
                      "Usage: dorv-drums OUT.wav\n"

@@ -1,5 +1,5 @@
 // dorv-render: renders an audio file through a CLAP plug-in (by default the
-// dorv.clap of this build). See usage() in options.cpp.
+// dorv.clap found along CLAP's search path). See usage() in options.cpp.
 #include "options.h"
 #include "plugin_settings.h"
 #include "progress.h"
@@ -9,6 +9,7 @@
 #include "host/host.h"
 #include "host/instance.h"
 #include "host/library.h"
+#include "host/plugin_search.h"
 
 #include <cstdio>
 #include <exception>
@@ -24,22 +25,29 @@ int fail(const std::string& message) {
 
 int run(int argc, char** argv) {
     std::string error;
-    std::optional<render::Options> options =
-        render::parseOptions(argc, argv, DORV_RENDER_DEFAULT_PLUGIN, &error);
+    std::optional<render::Options> options = render::parseOptions(argc, argv, &error);
     if (!options) return fail(error);
     if (options->help) {
-        std::fputs(render::usage(DORV_RENDER_DEFAULT_PLUGIN).c_str(), stdout);
+        std::fputs(render::usage().c_str(), stdout);
+        return 0;
+    }
+    if (options->version) {
+        std::puts("dorv-render " DORV_VERSION);
         return 0;
     }
 
     std::unique_ptr<render::SoundReader> in = render::SoundReader::open(options->input, &error);
     if (!in) return fail(error);
 
+    const std::string pluginPath =
+        kithost::choosePlugin(options->plugin, render::kDefaultPlugin, &error);
+    if (pluginPath.empty()) return fail(error);
     std::unique_ptr<kithost::PluginLibrary> library =
-        kithost::PluginLibrary::open(options->plugin, &error);
+        kithost::PluginLibrary::open(pluginPath, &error);
     if (!library) return fail(error);
+    if (options->verbose) std::fprintf(stderr, "dorv-render: loaded %s\n", pluginPath.c_str());
     const clap_plugin_descriptor* descriptor = library->descriptor(0);
-    if (!descriptor || !descriptor->id) return fail("\"" + options->plugin + "\" holds no plug-in");
+    if (!descriptor || !descriptor->id) return fail("\"" + pluginPath + "\" holds no plug-in");
     kithost::Host host;
     std::unique_ptr<kithost::Instance> plugin =
         kithost::Instance::open(*library, host, descriptor->id, &error);

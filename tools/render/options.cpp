@@ -18,10 +18,8 @@ std::optional<uint32_t> blockSize(std::string_view text) {
 
 }  // namespace
 
-std::optional<Options> parseOptions(int argc, const char* const* argv,
-                                    const std::string& defaultPlugin, std::string* error) {
+std::optional<Options> parseOptions(int argc, const char* const* argv, std::string* error) {
     Options options;
-    options.plugin = defaultPlugin;
     std::vector<std::string> files;
     bool optionsEnded = false;
 
@@ -38,6 +36,14 @@ std::optional<Options> parseOptions(int argc, const char* const* argv,
         if (arg == "-h" || arg == "--help") {
             options.help = true;
             return options;
+        }
+        if (arg == "--version") {
+            options.version = true;
+            return options;
+        }
+        if (arg == "-v" || arg == "--verbose") {
+            options.verbose = true;
+            continue;
         }
 
         std::string_view name = arg;
@@ -93,7 +99,7 @@ std::optional<Options> parseOptions(int argc, const char* const* argv,
     return options;
 }
 
-std::string usage(const std::string& defaultPlugin) {
+std::string usage() {
     return "Usage: dorv-render [OPTIONS] INPUT OUTPUT\n"
            "\n"
            "Renders an audio file through a CLAP plug-in, offline, at the file's sample rate.\n"
@@ -104,9 +110,10 @@ std::string usage(const std::string& defaultPlugin) {
            "has succeeded.\n"
            "\n"
            "Options:\n"
-           "  --plugin PATH      the .clap file to load (default: " +
-           defaultPlugin +
-           ")\n"
+           "  --plugin PATH      the .clap file to load (default: the first " +
+           std::string(kDefaultPlugin) +
+           " in the\n"
+           "                     folders of CLAP_PATH, then ~/.clap, then /usr/lib/clap)\n"
            "  --state FILE       load FILE through the plug-in's state load first\n"
            "  --preset NAME      then load the plug-in's preset NAME (factory or user)\n"
            "  --set KEY=VALUE    then set a parameter; repeatable. KEY is the parameter's\n"
@@ -116,6 +123,8 @@ std::string usage(const std::string& defaultPlugin) {
            "  --block N          frames per process call (default 512, at most " +
            std::to_string(kMaxBlock) +
            ")\n"
+           "  -v, --verbose      say which plug-in file was loaded\n"
+           "  --version          show the version\n"
            "  -h, --help         show this text\n"
            "\n"
            "Examples:\n"

@@ -16,7 +16,7 @@ namespace {
 constexpr uintmax_t kMaxStateBytes = 16 << 20;
 
 std::string inQuotes(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    return std::string("\"").append(text).append("\"");
 }
 
 bool loadStateFile(kithost::Instance& plugin, const std::string& path, std::string* error) {
@@ -44,6 +44,19 @@ bool loadStateFile(kithost::Instance& plugin, const std::string& path, std::stri
     return true;
 }
 
+std::string knownKeys(const kithost::Instance& plugin) {
+    std::string keys;
+    for (uint32_t i = 0; i < plugin.paramCount(); ++i) {
+        std::optional<clap_param_info> info = plugin.paramInfo(i);
+        if (!info) continue;
+        if (!keys.empty()) keys += ", ";
+        keys += paramKey(info->name);
+    }
+    return keys;
+}
+
+}  // namespace
+
 bool loadPreset(kithost::Instance& plugin, const std::string& name, std::string* error) {
     const auto* presetLoad =
         plugin.extension<kit_clap_plugin_preset_load>(KIT_CLAP_EXT_PRESET_LOAD);
@@ -58,19 +71,6 @@ bool loadPreset(kithost::Instance& plugin, const std::string& name, std::string*
     }
     return true;
 }
-
-std::string knownKeys(const kithost::Instance& plugin) {
-    std::string keys;
-    for (uint32_t i = 0; i < plugin.paramCount(); ++i) {
-        std::optional<clap_param_info> info = plugin.paramInfo(i);
-        if (!info) continue;
-        if (!keys.empty()) keys += ", ";
-        keys += paramKey(info->name);
-    }
-    return keys;
-}
-
-}  // namespace
 
 std::string paramKey(std::string_view name) {
     std::string key;

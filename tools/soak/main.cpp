@@ -12,6 +12,7 @@
 #include "soak_instance.h"
 
 #include "host/library.h"
+#include "host/version_flag.h"
 
 #include <algorithm>
 #include <atomic>
@@ -92,6 +93,7 @@ void audioThread(const std::vector<std::unique_ptr<soak::SoakInstance>>& instanc
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (kithost::printVersionIfAsked(argc, argv, "dorv-soak")) return 0;
     Options o;
     if (!parse(argc, argv, o)) {
         std::fprintf(stderr,

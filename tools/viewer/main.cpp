@@ -1,27 +1,39 @@
 // dorv-view: opens a CLAP plug-in's editor in a top-level X11 window of its
 // own, through our CLAP host. It ticks the plug-in's timers every 16 ms and
-// processes silence so the editor sees a running plug-in.
+// processes audio, silence or a sound file in a loop, so the editor sees a
+// running plug-in.
 //
-//   dorv-view [--plugin PATH.clap] [--id PLUGIN_ID] [--size WxH]
-//             [--shot FILE.png [--frames N]] [--seconds S]
+//   dorv-view [--plugin PATH.clap] [--id PLUGIN_ID] [--preset NAME] [--play FILE]
+//             [--size WxH] [--shot FILE.png [--frames N]] [--seconds S] [--verbose]
 //
-// --shot draws N frames (default 30) with frame capture on and keeps the last
-// as FILE.png, then exits. --seconds closes the window after S seconds. With
-// KIT_SHOT set, the plug-in prints its frame statistics when the editor closes.
+// Without --plugin it opens the first dorv.clap along CLAP's search path.
+// --shot draws N frames (default 30) with frame capture on and keeps the Nth
+// as FILE.png, then exits; the audio then advances 1/60 s per drawn frame, as
+// the captured animation does, so the same command draws the same picture
+// however fast the machine draws.
+// --seconds closes the window after S seconds. With KIT_SHOT set, the plug-in
+// prints its frame statistics when the editor closes.
+#include "plugin_settings.h"
+#include "sound_file.h"
+
 #include "host/host.h"
 #include "host/instance.h"
 #include "host/library.h"
+#include "host/plugin_search.h"
+#include "host/version_flag.h"
 
 #include <clap/ext/gui.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,12 +41,15 @@
 namespace {
 
 struct Options {
-    std::string plugin = DORV_CLAP_PATH;
+    std::string plugin;
     std::string id = "io.tvq.dorv";
+    std::string preset;
+    std::string play;
     uint32_t width = 0, height = 0;
     std::string shot;
     int frames = 30;
     double seconds = 0;
+    bool verbose = false;
 };
 
 bool parse(int argc, char** argv, Options* o) {
@@ -45,6 +60,12 @@ bool parse(int argc, char** argv, Options* o) {
             o->plugin = argv[++i];
         } else if (a == "--id" && more) {
             o->id = argv[++i];
+        } else if (a == "--preset" && more) {
+            o->preset = argv[++i];
+        } else if (a == "--play" && more) {
+            o->play = argv[++i];
+        } else if (a == "--verbose" || a == "-v") {
+            o->verbose = true;
         } else if (a == "--size" && more) {
             if (std::sscanf(argv[++i], "%ux%u", &o->width, &o->height) != 2) return false;
         } else if (a == "--shot" && more) {
@@ -65,16 +86,93 @@ int fail(const std::string& message) {
     return 1;
 }
 
+// A sound file in memory, one vector per channel, played in a loop.
+struct Loop {
+    std::vector<float> left, right;
+    double rate = 48000.0;
+    size_t position = 0;
+
+    // Fills `frames` frames of both channels and moves on.
+    void play(float* l, float* r, uint32_t frames) {
+        for (uint32_t i = 0; i < frames; ++i) {
+            l[i] = left[position];
+            r[i] = right[position];
+            if (++position == left.size()) position = 0;
+        }
+    }
+};
+
+// A shot that has not drawn its N frames after this long gives up.
+constexpr double kShotSeconds = 120.0;
+
+int framesIn(const std::filesystem::path& folder) {
+    int n = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(folder, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        ++n;
+    return n;
+}
+
+bool readLoop(const std::string& path, Loop* loop, std::string* error) {
+    std::unique_ptr<render::SoundReader> in = render::SoundReader::open(path, error);
+    if (!in) return false;
+    const int channels = in->format().channels;
+    if (channels != 1 && channels != 2) {
+        *error = "\"" + path + "\" is neither mono nor stereo";
+        return false;
+    }
+    std::vector<float> frames(size_t(in->frames()) * size_t(channels));
+    const int64_t got = in->read(frames.data(), in->frames(), error);
+    if (got <= 0) {
+        if (got == 0) *error = "\"" + path + "\" holds no sound";
+        return false;
+    }
+    loop->rate = in->format().sampleRate;
+    for (int64_t i = 0; i < got; ++i) {
+        loop->left.push_back(frames[size_t(i * channels)]);
+        loop->right.push_back(frames[size_t(i * channels + channels - 1)]);
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (kithost::printVersionIfAsked(argc, argv, "dorv-view")) return 0;
     Options options;
     if (!parse(argc, argv, &options)) {
         std::fprintf(stderr,
-                     "usage: dorv-view [--plugin PATH.clap] [--id ID] [--size WxH] "
-                     "[--shot FILE.png [--frames N]] [--seconds S]\n");
+                     "usage: dorv-view [--plugin PATH.clap] [--id ID] [--preset NAME] "
+                     "[--play FILE] [--size WxH]\n"
+                     "                 [--shot FILE.png [--frames N]] [--seconds S] [--verbose]\n"
+                     "       dorv-view --version\n");
         return 2;
     }
+    std::string error;
+    const std::string pluginPath = kithost::choosePlugin(options.plugin, "dorv.clap", &error);
+    if (pluginPath.empty()) return fail(error);
+    Loop loop;
+    if (!options.play.empty() && !readLoop(options.play, &loop, &error)) return fail(error);
+
+    const std::unique_ptr<Display, int (*)(Display*)> connection(XOpenDisplay(nullptr),
+                                                                 XCloseDisplay);
+    Display* display = connection.get();
+    if (!display) return fail("cannot open the X display");
+
+    auto library = kithost::PluginLibrary::open(pluginPath, &error);
+    if (!library) return fail(error);
+    if (options.verbose) std::fprintf(stderr, "dorv-view: loaded %s\n", pluginPath.c_str());
+    kithost::Host host;
+    auto instance = kithost::Instance::open(*library, host, options.id, &error);
+    if (!instance) return fail(error);
+    if (!options.preset.empty() && !render::loadPreset(*instance, options.preset, &error))
+        return fail(error);
+    constexpr uint32_t kBlock = 512;
+    const double rate = loop.rate;
+    if (!instance->activate(rate, 1, kBlock) || !instance->startProcessing())
+        return fail("the plug-in does not start processing");
+    // The editor reads KIT_SHOT_FRAMES when it opens.
     std::filesystem::path captureDir;
     if (!options.shot.empty()) {
         char pattern[] = "/tmp/dorv-view-XXXXXX";
@@ -82,20 +180,6 @@ int main(int argc, char** argv) {
         captureDir = pattern;
         setenv("KIT_SHOT_FRAMES", pattern, 1);
     }
-
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return fail("cannot open the X display");
-
-    std::string error;
-    auto library = kithost::PluginLibrary::open(options.plugin, &error);
-    if (!library) return fail(error);
-    kithost::Host host;
-    auto instance = kithost::Instance::open(*library, host, options.id, &error);
-    if (!instance) return fail(error);
-    constexpr uint32_t kBlock = 512;
-    constexpr double kRate = 48000.0;
-    if (!instance->activate(kRate, 1, kBlock) || !instance->startProcessing())
-        return fail("the plug-in does not start processing");
     const clap_plugin_gui* gui = instance->guiExt();
     if (!gui || !instance->guiCreate(CLAP_WINDOW_API_X11, false))
         return fail("the plug-in has no X11 editor");
@@ -127,8 +211,7 @@ int main(int argc, char** argv) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     auto next = start;
-    double audioTime = 0.0;
-    int ticks = 0;
+    int64_t framesDone = 0;
     bool running = true;
     while (running) {
         while (XPending(display)) {
@@ -143,14 +226,17 @@ int main(int argc, char** argv) {
         host.clearCalls();
 
         instance->fireTimers();
-        ++ticks;
         const double now = std::chrono::duration<double>(Clock::now() - start).count();
-        while (audioTime < now) {
-            instance->process(ins, outs, kBlock);
-            audioTime += kBlock / kRate;
+        const int drawn = captureDir.empty() ? 0 : framesIn(captureDir);
+        const double audioTime = captureDir.empty() ? now : drawn / 60.0;
+        for (int64_t due = int64_t(audioTime * rate); framesDone < due;) {
+            const uint32_t n = uint32_t(std::min<int64_t>(kBlock, due - framesDone));
+            if (!loop.left.empty()) loop.play(left.data(), right.data(), n);
+            instance->process(ins, outs, n);
+            framesDone += n;
         }
         instance->idle();
-        if (!options.shot.empty() && ticks >= options.frames + 2) running = false;
+        if (!captureDir.empty() && (drawn >= options.frames || now > kShotSeconds)) running = false;
         if (options.seconds > 0 && now >= options.seconds) running = false;
         next += std::chrono::milliseconds(16);
         std::this_thread::sleep_until(next);
@@ -159,19 +245,17 @@ int main(int argc, char** argv) {
     instance->guiDestroy();
     instance.reset();
     XDestroyWindow(display, top);
-    XCloseDisplay(display);
 
     if (!captureDir.empty()) {
-        // The last captured frame is the snapshot.
-        std::filesystem::path last;
-        for (const auto& entry : std::filesystem::directory_iterator(captureDir))
-            if (last.empty() || entry.path() > last) last = entry.path();
+        // The Nth captured frame is the snapshot.
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%05d.png", options.frames);
         std::error_code ec;
-        if (!last.empty())
-            std::filesystem::copy_file(last, options.shot,
-                                       std::filesystem::copy_options::overwrite_existing, ec);
-        std::filesystem::remove_all(captureDir, ec);
-        if (last.empty() || ec) return fail("no frame was drawn");
+        std::filesystem::copy_file(captureDir / name, options.shot,
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        std::error_code ignored;
+        std::filesystem::remove_all(captureDir, ignored);
+        if (ec) return fail("frame " + std::to_string(options.frames) + " was never drawn");
     }
     return 0;
 }

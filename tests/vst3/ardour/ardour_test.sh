@@ -1,27 +1,30 @@
 #!/usr/bin/env bash
-# Dorv as a VST3 plug-in in Ardour 7, headless: Ardour scans build/dorv.vst3,
+# Dorv as a VST3 or LV2 plug-in in Ardour 7, headless: Ardour finds the
+# bundle (build/dorv.vst3 through its scanner, build/dorv.lv2 in ~/.lv2),
 # loads it on a track in a session with a drum region, bounces the session
 # (ardour7-export) with Amount 0 and with a laser setting, and saves and
-# reloads every parameter. Runs with its own HOME, Ardour's dummy audio
-# backend and a time limit on every Ardour call.
+# reloads every parameter (for LV2 also the editor settings of the state).
+# Runs with its own HOME, Ardour's dummy audio backend and a time limit on
+# every Ardour call.
 #
-# Usage: ardour_test.sh BUNDLE AUDIO_TOOL   (exit 77: Ardour is not installed)
+# Usage: ardour_test.sh vst3|lv2 BUNDLE AUDIO_TOOL   (exit 77: Ardour is not installed)
 set -euo pipefail
 
-bundle=$1
-audio=$2
+format=$1
+bundle=$2
+audio=$3
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 scanner=/usr/lib/ardour7/ardour-vst3-scanner
 for tool in ardour7-lua ardour7-export; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
-[ -x "$scanner" ] || { echo "SKIP: $scanner is not installed"; exit 77; }
+[ "$format" = lv2 ] || [ -x "$scanner" ] || { echo "SKIP: $scanner is not installed"; exit 77; }
 
 work=$(mktemp -d)
 trap '[ -n "${DORV_KEEP:-}" ] && echo "kept $work" || rm -rf "$work"' EXIT
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
 export DORV_SESSION="$work/dorvtest" DORV_FRAMES=96000
-mkdir -p "$HOME/.vst3"
+export DORV_PLUGIN_TYPE=${format^^}
 
 fail() {
     echo "FAIL: $*"
@@ -62,14 +65,18 @@ ardour() {
     fi
 }
 
-# 1. Install and scan. Ardour without its GUI only reads scanner caches, and a
-#    cache counts when it is newer than the bundle: age the copy first.
-cp -r "$bundle" "$HOME/.vst3/dorv.vst3"
-find "$HOME/.vst3/dorv.vst3" -exec touch -d '-10 seconds' {} +
-LD_LIBRARY_PATH=/usr/lib/ardour7 timeout 60 "$scanner" -q -f "$HOME/.vst3/dorv.vst3" ||
-    fail "the VST3 scanner failed"
-grep -q 'uid="A00AE0BCA3DB2B358D2D3F6D2A2F74C1" name="Dorv"' "$XDG_CACHE_HOME"/ardour7/vst/*.v3i ||
-    fail "the scanner did not record Dorv"
+# 1. Install (and scan). Ardour without its GUI only reads VST3 scanner
+#    caches, and a cache counts when it is newer than the bundle: age the
+#    copy first. LV2 bundles it reads itself.
+mkdir -p "$HOME/.$format"
+cp -r "$bundle" "$HOME/.$format/"
+if [ "$format" = vst3 ]; then
+    find "$HOME/.vst3/dorv.vst3" -exec touch -d '-10 seconds' {} +
+    LD_LIBRARY_PATH=/usr/lib/ardour7 timeout 60 "$scanner" -q -f "$HOME/.vst3/dorv.vst3" ||
+        fail "the VST3 scanner failed"
+    grep -q 'uid="A00AE0BCA3DB2B358D2D3F6D2A2F74C1" name="Dorv"' "$XDG_CACHE_HOME"/ardour7/vst/*.v3i ||
+        fail "the scanner did not record Dorv"
+fi
 
 # 2. The session with Dorv and the drum region.
 "$audio" input "$work"
@@ -135,4 +142,24 @@ fi
 # 5. Save and reload bring every parameter back (as each step above checked
 #    too), here with every switch on.
 settle 73 2500 35 1 1 80 60 1
+
+# 6. LV2: the plug-in's state in the session (its state text, in the state
+#    folder the session names) keeps the editor settings through a reload.
+if [ "$format" = lv2 ]; then
+    state_file() {
+        local dir
+        dir=$(grep -o 'state-dir="[^"]*"' "$DORV_SESSION/dorvtest.ardour" | head -1 | cut -d'"' -f2)
+        find "$DORV_SESSION/plugins" -path "*/$dir/state.ttl" | head -1
+    }
+    file=$(state_file)
+    [ -n "$file" ] && grep -q '^ui.zoom=1$' "$file" || fail "no state text in the session's state"
+    editor='ui.zoom=1.5\nui.width=1200\nui.height=700\nui.glow=1\nui.trails=0.69999998807907104'
+    sed -i "/^ui.zoom=1$/,/^ui.height=600$/c\\$editor" "$file"
+    settle 73 2500 35 1 1 80 60 1
+    file=$(state_file)
+    for line in ui.zoom=1.5 ui.width=1200 ui.height=700 ui.glow=1 ui.trails=0.69999998807907104; do
+        grep -qx "$line" "$file" || { cat "$file"; fail "the reloaded state lost $line"; }
+    done
+    echo "Editor settings kept: $(grep '^ui\.' "$file" | tr '\n' ' ')"
+fi
 echo "PASS"

@@ -2,9 +2,10 @@
 -- (written into the session file, as Ardour's Lua cannot import audio) a
 -- region over the two mono sources in%L.wav and in%R.wav, which the caller
 -- copies into the session's audio folder. Environment: DORV_SESSION (folder),
--- DORV_FRAMES (length of the sources at 48 kHz).
+-- DORV_FRAMES (length of the sources at 48 kHz), DORV_PLUGIN_TYPE (VST3 or LV2).
 local dir = assert(os.getenv("DORV_SESSION"))
 local frames = assert(tonumber(os.getenv("DORV_FRAMES")))
+local pluginType = assert(os.getenv("DORV_PLUGIN_TYPE"))
 local name = "dorvtest"
 
 assert(AudioEngine:set_backend("None (Dummy)", "", ""), "no dummy backend")
@@ -12,9 +13,9 @@ assert(create_session(dir, name, 48000), "cannot create the session")
 local tracks = Session:new_audio_track(2, 2, nil, 1, "Drums",
     ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
 assert(tracks:size() == 1, "no track")
-local dorv = ARDOUR.LuaAPI.new_plugin(Session, "Dorv", ARDOUR.PluginType.VST3, "")
+local dorv = ARDOUR.LuaAPI.new_plugin(Session, "Dorv", ARDOUR.PluginType[pluginType], "")
 if dorv:isnil() then
-    print("FAIL: Ardour does not know the VST3 plug-in Dorv")
+    print("FAIL: Ardour does not know the " .. pluginType .. " plug-in Dorv")
     os.exit(1)
 end
 local route = tracks:front():to_route()
