@@ -3,7 +3,8 @@
 // each chain kernel and on the plain scalar model (engine -1). Counters: the
 // time per stereo sample ("per_sample", in seconds with an SI prefix: 30n is
 // 30 ns) and the real-time factor ("realtime_x", seconds of audio per second).
-// A table of the 64-section figures against the scalar model follows.
+// A table of the 64-section figures against the scalar model follows, then
+// the cost of one tail estimate ("tail", per call).
 //
 //   taskset -c 14 build/bench/dorv_bench --benchmark_filter=sections:64
 //       --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -11,6 +12,7 @@
 #include "bench/ratio_report.h"
 #include "kit/denormals.h"
 #include "tests/sound/reference_dorv.h"
+#include "vrm/allpass_tail.h"
 #include "vrm/dorv.h"
 
 #include <benchmark/benchmark.h>
@@ -105,6 +107,16 @@ void arguments(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(process)->Apply(arguments);
+
+// The tail estimate the audio thread makes after each new design, for 1 to
+// 64 sections.
+void tail(benchmark::State& state) {
+    vrm::AllpassDesign design;
+    design.restart(kRate);
+    design.designSections(int(state.range(0)), 1000.0, 0.5, 0);
+    for (auto _ : state) benchmark::DoNotOptimize(vrm::chainTailSamples(design));
+}
+BENCHMARK(tail)->ArgName("sections")->Arg(1)->Arg(16)->Arg(64);
 
 }  // namespace
 

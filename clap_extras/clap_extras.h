@@ -1,6 +1,7 @@
 // CLAP 1.2 records that the installed 1.1.1 headers do not declare yet.
 // Layouts are the published ABI; names follow the upstream headers so that
-// moving to newer headers later only means deleting this file.
+// moving to newer headers later only means deleting those parts of this file.
+// The framework's own extension (kit.param-position) is declared here too.
 #pragma once
 
 #include <clap/host.h>
@@ -27,6 +28,21 @@ typedef struct kit_clap_plugin_render {
     bool(CLAP_ABI* has_hard_realtime_requirement)(const clap_plugin_t* plugin);
     bool(CLAP_ABI* set)(const clap_plugin_t* plugin, kit_clap_plugin_render_mode mode);
 } kit_clap_plugin_render_t;
+
+// ---- kit.param-position (the framework's own) ------------------------------
+// A parameter's value as its 0..1 position on the plug-in's own control, and
+// back: what a host or adapter whose automation runs 0..1 (the VST3 face)
+// needs so that its lanes follow the knob's curve. Both return false for an
+// unknown id or a value that is not a number.
+static const char KIT_CLAP_EXT_PARAM_POSITION[] = "kit.param-position/1";
+typedef struct kit_clap_plugin_param_position {
+    // [thread-safe]
+    bool(CLAP_ABI* to_position)(const clap_plugin_t* plugin, clap_id param_id, double value,
+                                double* position);
+    // [thread-safe]
+    bool(CLAP_ABI* from_position)(const clap_plugin_t* plugin, clap_id param_id, double position,
+                                  double* value);
+} kit_clap_plugin_param_position_t;
 
 // ---- clap.log --------------------------------------------------------------
 static const char KIT_CLAP_EXT_LOG[] = "clap.log";
@@ -109,8 +125,13 @@ typedef struct kit_clap_host_context_menu {
 static const char KIT_CLAP_EXT_TAIL[] = "clap.tail";
 typedef struct kit_clap_plugin_tail {
     // Tail length in samples; INT32_MAX or more means infinite.
+    // [main-thread, audio-thread]
     uint32_t(CLAP_ABI* get)(const clap_plugin_t* plugin);
 } kit_clap_plugin_tail_t;
+typedef struct kit_clap_host_tail {
+    // The tail has changed. [audio-thread]
+    void(CLAP_ABI* changed)(const clap_host_t* host);
+} kit_clap_host_tail_t;
 
 // ---- clap.preset-load/2 ----------------------------------------------------
 static const char KIT_CLAP_EXT_PRESET_LOAD[] = "clap.preset-load/2";

@@ -32,6 +32,7 @@ bool CLAP_ABI audioPortGet(const clap_plugin* p, uint32_t index, bool isInput,
     info->id = 0;
     copyName(info->name, sizeof info->name, isInput ? "Input" : "Output");
     info->flags = CLAP_AUDIO_PORT_IS_MAIN;
+    if (plugin->takes64BitAudio) info->flags |= CLAP_AUDIO_PORT_SUPPORTS_64BITS;
     info->channel_count = 2;
     info->port_type = CLAP_PORT_STEREO;
     info->in_place_pair = instrument ? CLAP_INVALID_ID : 0;

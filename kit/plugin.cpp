@@ -75,6 +75,7 @@ bool Plugin::activate(double sampleRate) {
     restartRequested_ = false;
     if (auto* hostLatency = hostExtension<clap_host_latency>(CLAP_EXT_LATENCY))
         hostLatency->changed(host_);
+    hostTail_ = hostExtension<kit_clap_host_tail>(KIT_CLAP_EXT_TAIL);
     prepare(sampleRate);
     return true;
 }
@@ -85,6 +86,7 @@ const void* Plugin::extension(const char* id) const {
         return kind_ == PluginKind::Effect ? nullptr : &clapNotePorts;
     if (std::strcmp(id, CLAP_EXT_LATENCY) == 0) return &clapLatency;
     if (std::strcmp(id, KIT_CLAP_EXT_RENDER) == 0) return &clapRender;
+    if (std::strcmp(id, KIT_CLAP_EXT_TAIL) == 0) return &clapTail;
     if (std::strcmp(id, CLAP_EXT_PARAMS) == 0) return &clapParams;
     if (std::strcmp(id, CLAP_EXT_STATE) == 0) return &clapState;
     if (std::strcmp(id, CLAP_EXT_AUDIO_PORTS) == 0) return &clapAudioPorts;
@@ -94,7 +96,13 @@ const void* Plugin::extension(const char* id) const {
                                    KIT_CLAP_EXT_PRESET_LOAD_KIT}) {
         if (std::strcmp(id, presetLoad) == 0) return &clapPresetLoad;
     }
+    if (std::strcmp(id, KIT_CLAP_EXT_PARAM_POSITION) == 0) return &clapParamPosition;
     return nullptr;
+}
+
+void Plugin::setTail(uint32_t samples) {
+    if (tail_.exchange(samples, std::memory_order_relaxed) == samples) return;
+    if (inProcess_ && hostTail_) hostTail_->changed(host_);
 }
 
 std::string Plugin::valueText(const ParamInfo& info, double v) const {

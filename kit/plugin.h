@@ -24,6 +24,7 @@
 #include <clap/plugin.h>
 #include <clap/process.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -104,6 +105,11 @@ class Plugin {
 
     // ---- processing ---------------------------------------------------------
     double sampleRate() const { return sampleRate_; }
+    // How long the output rings after the input stops, in samples ("clap.tail").
+    // The product sets it from processBlock, where a change is told to the
+    // host, or from prepare. INT32_MAX or more: endless.
+    void setTail(uint32_t samples);
+    uint32_t tail() const { return tail_.load(std::memory_order_relaxed); }
     PluginKind kind() const { return kind_; }
 
     // Product choices the factory installs right after construction.
@@ -111,6 +117,9 @@ class Plugin {
     std::span<const glyph::Command> headerMark;
     EditorFactory editorFactory = nullptr;
     void setKind(PluginKind kind) { kind_ = kind; }
+    // The main ports offer 64-bit audio, and processBlock reads and writes
+    // the 64-bit pointers of ProcessBlock when the host gives them.
+    bool takes64BitAudio = false;
 
     // Host extension `id`, or null when the host has none.
     template <class T>
@@ -197,6 +206,8 @@ class Plugin {
   private:
     void collectNotes(const clap_process* process);
     void passThrough(const clap_process* process);
+    // Marks each output channel that holds only zeros in its constant mask.
+    void markSilence(const clap_process* process);
 
     clap_plugin plugin_;
     const clap_host* host_;
@@ -213,6 +224,9 @@ class Plugin {
     double sampleRate_ = 48000.0;
     uint32_t reportedLatency_ = 0;
     bool restartRequested_ = false;
+    std::atomic<uint32_t> tail_{0};
+    const kit_clap_host_tail* hostTail_ = nullptr;  // asked for at activation
+    bool inProcess_ = false;                        // audio thread
     PluginKind kind_ = PluginKind::Effect;
     NoteQueue notes_;
 

@@ -16,11 +16,19 @@ struct NoteEvent {
     int32_t noteId = -1;
 };
 
+// Each side comes as float or, for a product that takes 64-bit audio (see
+// Plugin::takes64BitAudio), as double when the host gives it so: exactly one
+// of inputL and inputL64 is set, and one of outputL and outputL64 (the two
+// sides may differ).
 struct ProcessBlock {
     const float* inputL = nullptr;
     const float* inputR = nullptr;
     float* outputL = nullptr;  // may be the same memory as the inputs
     float* outputR = nullptr;
+    const double* inputL64 = nullptr;
+    const double* inputR64 = nullptr;
+    double* outputL64 = nullptr;
+    double* outputR64 = nullptr;
     uint32_t frames = 0;
     const float* sidechainL = nullptr;  // null when there is no side-chain
     const float* sidechainR = nullptr;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace kit {
 namespace {
@@ -56,9 +57,41 @@ bool cutsBlock(const clap_event_header* e) {
     }
 }
 
-bool stereo(const clap_audio_buffer* ports, uint32_t count) {
-    return count > 0 && ports[0].channel_count == 2 && ports[0].data32 != nullptr &&
-           ports[0].data32[0] != nullptr && ports[0].data32[1] != nullptr;
+// The main port's two channels, as float or (when 64-bit audio is taken) as
+// double; float wins when a host gives both. Not usable: both null.
+struct StereoPort {
+    float* f[2] = {nullptr, nullptr};
+    double* d[2] = {nullptr, nullptr};
+    bool usable() const { return f[0] || d[0]; }
+};
+
+StereoPort stereo(const clap_audio_buffer* ports, uint32_t count, bool take64) {
+    StereoPort s;
+    if (count == 0 || ports[0].channel_count != 2) return s;
+    const clap_audio_buffer& p = ports[0];
+    if (p.data32 && p.data32[0] && p.data32[1]) {
+        s.f[0] = p.data32[0];
+        s.f[1] = p.data32[1];
+    } else if (take64 && p.data64 && p.data64[0] && p.data64[1]) {
+        s.d[0] = p.data64[0];
+        s.d[1] = p.data64[1];
+    }
+    return s;
+}
+
+// One output channel from one input channel of either sample size.
+template <class Out, class In>
+void copyChannel(Out* dst, const In* src, uint32_t frames) {
+    if constexpr (std::is_same_v<Out, In>) {
+        if (src != dst) std::memmove(dst, src, frames * sizeof(Out));
+    } else {
+        for (uint32_t i = 0; i < frames; ++i) dst[i] = Out(src[i]);
+    }
+}
+
+template <class T>
+bool allZero(const T* samples, uint32_t frames) {
+    return std::all_of(samples, samples + frames, [](T v) { return v == T(0); });
 }
 
 }  // namespace
@@ -102,29 +135,23 @@ void Plugin::collectNotes(const clap_process* process) {
 
 clap_process_status Plugin::process(const clap_process* process) {
     ScopedNoDenormals noDenormals;
+    inProcess_ = true;
     flushToHost(process->out_events);
 
     const uint32_t frames = process->frames_count;
-    const bool ready = stereo(process->audio_outputs, process->audio_outputs_count) &&
-                       (kind_ == PluginKind::Instrument ||
-                        stereo(process->audio_inputs, process->audio_inputs_count));
+    const bool instrument = kind_ == PluginKind::Instrument;
+    const StereoPort output =
+        stereo(process->audio_outputs, process->audio_outputs_count, takes64BitAudio);
+    const StereoPort input =
+        instrument ? output
+                   : stereo(process->audio_inputs, process->audio_inputs_count, takes64BitAudio);
+    const bool ready = output.usable() && input.usable();
     collectNotes(process);
 
-    float* outL = nullptr;
-    float* outR = nullptr;
-    const float* inL = nullptr;
-    const float* inR = nullptr;
-    if (ready) {
-        outL = process->audio_outputs[0].data32[0];
-        outR = process->audio_outputs[0].data32[1];
-        if (kind_ == PluginKind::Instrument) {
-            std::fill_n(outL, frames, 0.0f);
-            std::fill_n(outR, frames, 0.0f);
-            inL = outL;
-            inR = outR;
-        } else {
-            inL = process->audio_inputs[0].data32[0];
-            inR = process->audio_inputs[0].data32[1];
+    if (ready && instrument) {
+        for (int c = 0; c < 2; ++c) {
+            if (output.f[c]) std::fill_n(output.f[c], frames, 0.0f);
+            if (output.d[c]) std::fill_n(output.d[c], frames, 0.0);
         }
     }
 
@@ -172,11 +199,16 @@ clap_process_status Plugin::process(const clap_process* process) {
             break;
         }
         if (ready) {
+            auto from = [start](auto* p) { return p ? p + start : nullptr; };
             ProcessBlock block;
-            block.inputL = inL + start;
-            block.inputR = inR + start;
-            block.outputL = outL + start;
-            block.outputR = outR + start;
+            block.inputL = from(input.f[0]);
+            block.inputR = from(input.f[1]);
+            block.outputL = from(output.f[0]);
+            block.outputR = from(output.f[1]);
+            block.inputL64 = from(input.d[0]);
+            block.inputR64 = from(input.d[1]);
+            block.outputL64 = from(output.d[0]);
+            block.outputR64 = from(output.d[1]);
             block.frames = end - start;
             block.sidechainL = sideL ? sideL + start : nullptr;
             block.sidechainR = sideR ? sideR + start : nullptr;
@@ -206,6 +238,8 @@ clap_process_status Plugin::process(const clap_process* process) {
     }
 
     if (!ready) passThrough(process);
+    markSilence(process);
+    inProcess_ = false;
     return CLAP_PROCESS_CONTINUE;
 }
 
@@ -213,20 +247,41 @@ void Plugin::passThrough(const clap_process* process) {
     const uint32_t frames = process->frames_count;
     for (uint32_t port = 0; port < process->audio_outputs_count; ++port) {
         const clap_audio_buffer& out = process->audio_outputs[port];
-        if (!out.data32) continue;
         const clap_audio_buffer* inPort =
             port < process->audio_inputs_count ? &process->audio_inputs[port] : nullptr;
         for (uint32_t ch = 0; ch < out.channel_count; ++ch) {
-            float* dst = out.data32[ch];
-            if (!dst) continue;
-            const float* src = inPort && inPort->data32 && ch < inPort->channel_count
-                                   ? inPort->data32[ch]
-                                   : nullptr;
-            if (!src)
-                std::fill_n(dst, frames, 0.0f);
-            else if (src != dst)
-                std::memmove(dst, src, frames * sizeof(float));
+            const bool hasInput = inPort && ch < inPort->channel_count;
+            const float* src32 = hasInput && inPort->data32 ? inPort->data32[ch] : nullptr;
+            const double* src64 = hasInput && inPort->data64 ? inPort->data64[ch] : nullptr;
+            auto fill = [&](auto* dst) {
+                if (!dst) return;
+                if (src32)
+                    copyChannel(dst, src32, frames);
+                else if (src64)
+                    copyChannel(dst, src64, frames);
+                else
+                    std::fill_n(dst, frames, 0);
+            };
+            if (out.data32)
+                fill(out.data32[ch]);
+            else if (out.data64)
+                fill(out.data64[ch]);
         }
+    }
+}
+
+void Plugin::markSilence(const clap_process* process) {
+    const uint32_t frames = process->frames_count;
+    for (uint32_t port = 0; port < process->audio_outputs_count; ++port) {
+        clap_audio_buffer& out = process->audio_outputs[port];
+        uint64_t mask = 0;
+        for (uint32_t ch = 0; ch < out.channel_count && ch < 64 && frames > 0; ++ch) {
+            const float* s32 = out.data32 ? out.data32[ch] : nullptr;
+            const double* s64 = !s32 && out.data64 ? out.data64[ch] : nullptr;
+            if ((s32 && allZero(s32, frames)) || (s64 && allZero(s64, frames)))
+                mask |= uint64_t(1) << ch;
+        }
+        out.constant_mask = mask;
     }
 }
 

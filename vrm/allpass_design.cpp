@@ -49,10 +49,10 @@ void AllpassDesign::clearDesign() {
     stateRight.fill({});
 }
 
-void AllpassDesign::designSections(int n, double f, double p, int dir) {
+bool AllpassDesign::designSections(int n, double f, double p, int dir) {
     n = std::clamp(n, 0, kMaxSections);
     p = std::clamp(p, 0.0, 1.0);
-    if (designed && n == count && f == frequency && p == pinch && dir == direction) return;
+    if (designed && n == count && f == frequency && p == pinch && dir == direction) return false;
     const int oldCount = designed ? count : 0;
     count = n;
     frequency = f;
@@ -92,13 +92,14 @@ void AllpassDesign::designSections(int n, double f, double p, int dir) {
     if (!designed) {
         current = target;
         designed = true;
-        return;
+        return true;
     }
     for (int i = 0; i < n; ++i) {
         increment[i] = {(target[i].a1 - current[i].a1) / crossfadeLength,
                         (target[i].a2 - current[i].a2) / crossfadeLength};
     }
     crossfadeLeft = crossfadeLength;
+    return true;
 }
 
 double AllpassDesign::groupDelayMs(double frequencyHz) const {

@@ -44,8 +44,9 @@ struct AllpassDesign {
     // Forgets the last design and the chain's memory; the next design starts
     // without a glide.
     void restart(double rate);
-    // New targets; a change glides in from the current coefficients.
-    void designSections(int count, double frequency, double pinch, int direction);
+    // New targets; a change glides in from the current coefficients. False
+    // when the values are those of the last design (nothing changes).
+    bool designSections(int count, double frequency, double pinch, int direction);
     // current = target, no glide, all memory zero.
     void clearDesign();
     // Group delay of the designed chain (its targets) at `frequencyHz`, in ms.

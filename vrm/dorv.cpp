@@ -3,6 +3,8 @@
 namespace vrm {
 
 Dorv::Dorv(const clap_host* host) : kit::Plugin(host, dorvDescriptor(), dorvParams()) {
+    // The chain runs in double: 64-bit buffers keep that precision.
+    takes64BitAudio = true;
     selectKernel(bestChainKernel());
     resetPreviewDesign();
 }
@@ -13,11 +15,15 @@ void Dorv::resetPreviewDesign() {
     previewDesign_.restart(48000.0);
 }
 
-double Dorv::groupDelayMs(double frequencyHz) {
+void Dorv::designTone(AllpassDesign& design) const {
     const double p = value(kPinch) / 100.0;
     const int up = value(kDirection) > 0.5 ? 1 : 0;
     const double f = value(kFrequency);
-    previewDesign_.designSections(sectionCount(value(kAmount), f, p, up), f, p, up);
+    design.designSections(sectionCount(value(kAmount), f, p, up), f, p, up);
+}
+
+double Dorv::groupDelayMs(double frequencyHz) {
+    designTone(previewDesign_);
     return previewDesign_.groupDelayMs(frequencyHz);
 }
 

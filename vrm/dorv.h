@@ -121,15 +121,20 @@ class Dorv final : public kit::Plugin {
         float dry[kChunk];
     };
 
-    void detect(const float* xL, const float* xR, uint32_t count, const BlockSetting& b,
-                Weights& out);
-    template <bool Settled>
-    void detect(const float* xL, const float* xR, uint32_t count, const BlockSetting& b,
-                Weights& out);
-    void blend(const float* xL, const float* xR, const double* wet, uint32_t count,
-               const Weights& weights, float* outL, float* outR);
+    // The audio path for float or double input and output.
+    template <class In, class Out>
+    void run(const In* inL, const In* inR, Out* outL, Out* outR, const kit::ProcessBlock& block);
+    template <class In>
+    void detect(const In* xL, const In* xR, uint32_t count, const BlockSetting& b, Weights& out);
+    template <bool Settled, class In>
+    void detect(const In* xL, const In* xR, uint32_t count, const BlockSetting& b, Weights& out);
+    template <class In, class Out>
+    void blend(const In* xL, const In* xR, const double* wet, uint32_t count,
+               const Weights& weights, Out* outL, Out* outR);
     void collectHits(const float* flag, uint32_t count, uint32_t first,
                      const kit::ProcessBlock& block);
+    // `design` for the current Amount, Frequency, Pinch and Direction.
+    void designTone(AllpassDesign& design) const;
     bool selectKernel(ChainKernelKind kind);
     void runChain(double* io, uint32_t frames);
     void clearNonFinite();
@@ -159,6 +164,10 @@ class Dorv final : public kit::Plugin {
 
     // Both channels of up to kSpan samples, interleaved, for the chain.
     std::array<double, 2 * kSpan> chainBuffer_{};
+    // A new design whose tail is still to be estimated, and the samples
+    // since the last estimate.
+    bool tailPending_ = false;
+    uint64_t samplesSinceTail_ = 0;
     ChainKernelKind kernelKind_ = ChainKernelKind::Portable;
     ChainKernel kernel_ = nullptr;
     bool kernelForced_ = false;

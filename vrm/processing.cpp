@@ -1,6 +1,7 @@
 // The effect's audio path: the hit detector and the Hits Only gate, the
 // all-pass chain, the Mix and Delta blend, and the analysis rings the editor
 // reads.
+#include "vrm/allpass_tail.h"
 #include "vrm/dorv.h"
 #include "vrm/tuning.h"
 
@@ -39,6 +40,15 @@ void Dorv::prepare(double rate) {
 
     if (!kernelForced_) selectKernel(bestChainKernel());
     reset();
+
+    // The tail of the setting the first block will design, for hosts that
+    // ask right after activation.
+    AllpassDesign design;
+    design.restart(rate);
+    designTone(design);
+    setTail(chainTailSamples(design));
+    tailPending_ = false;
+    samplesSinceTail_ = UINT64_MAX / 2;
 }
 
 void Dorv::reset() {
@@ -108,8 +118,9 @@ void Dorv::clearNonFinite() {
 // blend weights. Works on local copies so that the stores into the arrays
 // cannot make the compiler reload the members every sample. Smoothers that
 // sit on their targets stay there, so they are stepped only while one moves.
-void Dorv::detect(const float* xL, const float* xR, uint32_t count, const BlockSetting& b,
-                  Weights& out) {
+// The detector hears 64-bit input at float precision.
+template <class In>
+void Dorv::detect(const In* xL, const In* xR, uint32_t count, const BlockSetting& b, Weights& out) {
     const bool settled = hitsOnly_.settled() && mix_.settled() && dry_.settled();
     if (settled)
         detect<true>(xL, xR, count, b, out);
@@ -117,9 +128,8 @@ void Dorv::detect(const float* xL, const float* xR, uint32_t count, const BlockS
         detect<false>(xL, xR, count, b, out);
 }
 
-template <bool Settled>
-void Dorv::detect(const float* xL, const float* xR, uint32_t count, const BlockSetting& b,
-                  Weights& out) {
+template <bool Settled, class In>
+void Dorv::detect(const In* xL, const In* xR, uint32_t count, const BlockSetting& b, Weights& out) {
     float envelope = envelope_;
     float average = average_;
     int32_t holdLeft = holdLeft_;
@@ -132,7 +142,8 @@ void Dorv::detect(const float* xL, const float* xR, uint32_t count, const BlockS
     const float follow = 1.0f - averageFactor_;
     const float threshold = threshold_;
     for (uint32_t k = 0; k < count; ++k) {
-        envelope = std::max(envelope * release, std::max(std::abs(xL[k]), std::abs(xR[k])));
+        envelope =
+            std::max(envelope * release, std::max(std::abs(float(xL[k])), std::abs(float(xR[k]))));
         if (holdLeft == 0 && envelope >= threshold && envelope >= 2.0f * average) {
             holdLeft = int32_t(holdLength_);
             out.flag[k] = 1.0f;
@@ -178,14 +189,16 @@ using Pair = double __attribute__((vector_size(16)));
 
 // One sample's output: wet against the input x (Hits Only), then against the
 // dry signal d (Mix, Delta), each channel as the scalar formula has it (the dry
-// weight applies in single precision).
-inline Pair blendPair(Pair y, float xL, float xR, float dL, float dR, float w, float mix,
-                      float dry) {
+// weight applies in the input's precision).
+template <class In>
+inline Pair blendPair(Pair y, In xL, In xR, In dL, In dR, float w, float mix, float dry) {
     if (w != 1.0f) {
-        const Pair x = {xL, xR};
+        const Pair x = {double(xL), double(xR)};
         y = (y - x) * double(w) + x;
     }
-    if (mix != 1.0f || dry != 1.0f) y = (y - Pair{dL, dR}) * double(mix) + Pair{dry * dL, dry * dR};
+    if (mix != 1.0f || dry != 1.0f)
+        y = (y - Pair{double(dL), double(dR)}) * double(mix) +
+            Pair{double(dry * dL), double(dry * dR)};
     return y;
 }
 
@@ -225,10 +238,18 @@ void interleave(const float* l, const float* r, uint32_t count, double* io) {
     }
 }
 
+void interleave(const double* l, const double* r, uint32_t count, double* io) {
+    for (uint32_t k = 0; k < count; ++k) {
+        io[2 * k] = l[k];
+        io[2 * k + 1] = r[k];
+    }
+}
+
 }  // namespace
 
-void Dorv::blend(const float* xL, const float* xR, const double* wet, uint32_t count,
-                 const Weights& weights, float* outL, float* outR) {
+template <class In, class Out>
+void Dorv::blend(const In* xL, const In* xR, const double* wet, uint32_t count,
+                 const Weights& weights, Out* outL, Out* outR) {
     const uint64_t length = dryLineLeft_.size();
     const uint64_t delay = dryDelayLength_;
     float* const lineL = dryLineLeft_.data();
@@ -239,35 +260,35 @@ void Dorv::blend(const float* xL, const float* xR, const double* wet, uint32_t c
         // are kept for later.
         if (weights.plain) {
             for (uint32_t k = 0; k < count; ++k) {
-                outL[k] = float(wet[2 * k]);
-                outR[k] = float(wet[2 * k + 1]);
+                outL[k] = Out(wet[2 * k]);
+                outR[k] = Out(wet[2 * k + 1]);
             }
         } else {
             for (uint32_t k = 0; k < count; ++k) {
                 const Pair y = blendPair(wetPair(wet, k), xL[k], xR[k], xL[k], xR[k],
                                          weights.wet[k], weights.mix[k], weights.dry[k]);
-                outL[k] = float(y[0]);
-                outR[k] = float(y[1]);
+                outL[k] = Out(y[0]);
+                outR[k] = Out(y[1]);
             }
         }
         const uint32_t kept = uint32_t(std::min<uint64_t>(count, length));
         position = (position + (count - kept)) % length;
         for (uint32_t k = count - kept; k < count; ++k) {
             position = position + 1 == length ? 0 : position + 1;
-            lineL[position] = xL[k];
-            lineR[position] = xR[k];
+            lineL[position] = float(xL[k]);
+            lineR[position] = float(xR[k]);
         }
     } else {
         for (uint32_t k = 0; k < count; ++k) {
             // (position + 1) mod length and (length + position - delay) mod length.
             position = position + 1 == length ? 0 : position + 1;
             const uint64_t read = position >= delay ? position - delay : length + position - delay;
-            lineL[position] = xL[k];
-            lineR[position] = xR[k];
-            const Pair y = blendPair(wetPair(wet, k), xL[k], xR[k], lineL[read], lineR[read],
-                                     weights.wet[k], weights.mix[k], weights.dry[k]);
-            outL[k] = float(y[0]);
-            outR[k] = float(y[1]);
+            lineL[position] = float(xL[k]);
+            lineR[position] = float(xR[k]);
+            const Pair y = blendPair<In>(wetPair(wet, k), xL[k], xR[k], lineL[read], lineR[read],
+                                         weights.wet[k], weights.mix[k], weights.dry[k]);
+            outL[k] = Out(y[0]);
+            outR[k] = Out(y[1]);
         }
     }
     dryWritePosition_ = position;
@@ -319,17 +340,29 @@ void Dorv::collectHits(const float* flag, uint32_t count, uint32_t first,
 }
 
 void Dorv::processBlock(kit::ProcessBlock& block) {
-    const uint32_t frames = block.frames;
-    const float* inL = block.inputL;
-    const float* inR = block.inputR;
+    if (block.inputL64) {
+        if (block.outputL64)
+            run(block.inputL64, block.inputR64, block.outputL64, block.outputR64, block);
+        else
+            run(block.inputL64, block.inputR64, block.outputL, block.outputR, block);
+    } else if (block.outputL64) {
+        run(block.inputL, block.inputR, block.outputL64, block.outputR64, block);
+    } else {
+        run(block.inputL, block.inputR, block.outputL, block.outputR, block);
+    }
+}
 
+template <class In, class Out>
+void Dorv::run(const In* inL, const In* inR, Out* outL, Out* outR, const kit::ProcessBlock& block) {
+    const uint32_t frames = block.frames;
     uint64_t written = scopeWritten.load(std::memory_order_relaxed);
     for (uint32_t j = 0; j < frames;) {
         const uint32_t at = uint32_t(written % kScopeSize);
         const uint32_t stretch = std::min(frames - j, kScopeSize - at);
         std::atomic<float>* ring = scopeRing.data() + at;
         for (uint32_t k = 0; k < stretch; ++k)
-            ring[k].store((inL[j + k] + inR[j + k]) * 0.5f, std::memory_order_relaxed);
+            ring[k].store((float(inL[j + k]) + float(inR[j + k])) * 0.5f,
+                          std::memory_order_relaxed);
         j += stretch;
         written += stretch;
         scopeWritten.store(written, std::memory_order_release);
@@ -339,7 +372,16 @@ void Dorv::processBlock(kit::ProcessBlock& block) {
     const double p = value(kPinch) / 100.0;
     const int up = value(kDirection) > 0.5 ? 1 : 0;
     const int n = sectionCount(value(kAmount), f, p, up);
-    audioDesign_.designSections(n, f, p, up);
+    // The tail follows new designs at most every 50 ms: an estimate costs
+    // as much as a few hundred samples of audio, and automation redesigns
+    // every block.
+    if (audioDesign_.designSections(n, f, p, up)) tailPending_ = true;
+    if (tailPending_ && samplesSinceTail_ >= uint64_t(dspSampleRate_ * 0.05)) {
+        setTail(chainTailSamples(audioDesign_));
+        tailPending_ = false;
+        samplesSinceTail_ = 0;
+    }
+    samplesSinceTail_ += frames;
 
     threshold_ = float(std::pow(10.0, (tuning::kThresholdAtNoSensitivityDb -
                                        value(kSensitivity) * tuning::kThresholdRangeDb / 100.0) /
@@ -373,8 +415,8 @@ void Dorv::processBlock(kit::ProcessBlock& block) {
         for (uint32_t c = 0; c * kChunk < spanCount; ++c) {
             const uint32_t start = span + c * kChunk;
             const uint32_t count = std::min(kChunk, frames - start);
-            blend(inL + start, inR + start, io + 2 * c * kChunk, count, weights[c],
-                  block.outputL + start, block.outputR + start);
+            blend(inL + start, inR + start, io + 2 * c * kChunk, count, weights[c], outL + start,
+                  outR + start);
             collectHits(weights[c].flag, count, start, block);
         }
     }

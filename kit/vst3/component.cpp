@@ -174,10 +174,12 @@ v3_result Component::initialize(v3_funknown** context) {
     latencyExt_ = static_cast<const clap_plugin_latency*>(ext(CLAP_EXT_LATENCY));
     render_ = static_cast<const kit_clap_plugin_render*>(ext(KIT_CLAP_EXT_RENDER));
     tail_ = static_cast<const kit_clap_plugin_tail*>(ext(KIT_CLAP_EXT_TAIL));
+    position_ =
+        static_cast<const kit_clap_plugin_param_position*>(ext(KIT_CLAP_EXT_PARAM_POSITION));
     gui_ = static_cast<const clap_plugin_gui*>(ext(CLAP_EXT_GUI));
     timerSupport_ = static_cast<const clap_plugin_timer_support*>(ext(CLAP_EXT_TIMER_SUPPORT));
     try {
-        params_.read(plugin_, paramsExt_);
+        readParams();
         readPorts();
     } catch (...) {
         terminate();
@@ -202,6 +204,7 @@ v3_result Component::terminate() {
     latencyExt_ = nullptr;
     render_ = nullptr;
     tail_ = nullptr;
+    position_ = nullptr;
     gui_ = nullptr;
     timerSupport_ = nullptr;
     handler2_.reset();
@@ -210,6 +213,11 @@ v3_result Component::terminate() {
     context_.reset();
     hostRecord_.reset();
     return V3_OK;
+}
+
+void Component::readParams() {
+    params_.read(plugin_, paramsExt_, position_);
+    controllerValues_.resize(params_.count());
 }
 
 void Component::readPorts() {
@@ -263,6 +271,7 @@ v3_result Component::setActive(bool state) {
         if (started_) plugin_->stop_processing(plugin_);
         started_ = false;
         plugin_->deactivate(plugin_);
+        flushControllerValues();
         return V3_OK;
     }
     if (render_)
@@ -282,7 +291,10 @@ v3_result Component::setActive(bool state) {
 v3_result Component::setState(v3_bstream** stream) {
     if (!plugin_ || !state_ || !stream) return V3_FALSE;
     InStream in(stream);
-    return state_->load(plugin_, in.clap()) ? V3_OK : V3_FALSE;
+    if (!state_->load(plugin_, in.clap())) return V3_FALSE;
+    // The loaded values replace what the controller was given before.
+    controllerValues_.drop();
+    return V3_OK;
 }
 
 v3_result Component::getState(v3_bstream** stream) {
@@ -303,7 +315,7 @@ bool CLAP_ABI Component::pushEvent(const clap_output_events* list, const clap_ev
         const auto* v = reinterpret_cast<const clap_event_param_value*>(e);
         const clap_param_info* info = c.param(v->param_id);
         if (!info) return true;
-        edit = {Edit::Perform, v->param_id, ParamMap::toNormalised(*info, v->value)};
+        edit = {Edit::Perform, v->param_id, c.params_.toNormalised(*info, v->value)};
     } else if ((e->type == CLAP_EVENT_PARAM_GESTURE_BEGIN ||
                 e->type == CLAP_EVENT_PARAM_GESTURE_END) &&
                e->size >= sizeof(clap_event_param_gesture)) {
@@ -377,7 +389,7 @@ void Component::rescan(clap_param_rescan_flags flags) {
         // CLAP allows a new table only while the plug-in is inactive.
         if (!active_.load(std::memory_order_acquire)) {
             try {
-                params_.read(plugin_, paramsExt_);
+                readParams();
             } catch (...) {
             }
         }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "kit/vst3/com.h"
+#include "kit/vst3/controller_values.h"
 #include "kit/vst3/edit.h"
 #include "kit/vst3/host_record.h"
 #include "kit/vst3/input_events.h"
@@ -73,6 +74,8 @@ class Component {
                                  const v3_speaker_arrangement* outputs, int32_t outputCount);
     v3_result busArrangement(int32_t direction, int32_t index, v3_speaker_arrangement* out) const;
     uint32_t latencySamples() const { return latency_; }
+    // 32-bit always; 64-bit when every port of the plug-in takes it.
+    bool canProcess(int32_t sampleSize) const;
     v3_result setupProcessing(const v3_process_setup* setup);
     v3_result setProcessing(bool state);
     v3_result process(v3_process_data* data);
@@ -124,6 +127,9 @@ class Component {
     void sendEdit(const Edit& edit);
     void restart(int32_t flags);
     void readPorts();
+    void readParams();
+    // Hands the controller's waiting values to the plug-in through flush (inactive).
+    void flushControllerValues();
     const clap_param_info* param(v3_param_id id) const { return params_.find(id); }
 
     RefCount refs_;
@@ -143,6 +149,7 @@ class Component {
     const clap_plugin_latency* latencyExt_ = nullptr;
     const kit_clap_plugin_render* render_ = nullptr;
     const kit_clap_plugin_tail* tail_ = nullptr;
+    const kit_clap_plugin_param_position* position_ = nullptr;
     const clap_plugin_gui* gui_ = nullptr;
     const clap_plugin_timer_support* timerSupport_ = nullptr;
 
@@ -154,6 +161,7 @@ class Component {
     Timers timers_;
 
     ParamMap params_;
+    ControllerValues controllerValues_;
     std::vector<clap_audio_port_info> inPorts_, outPorts_;
 
     // Processing set-up and state.

@@ -86,7 +86,7 @@ extern const v3_edit_controller_cpp kControllerTable = {
 v3_result Component::paramInfo(int32_t index, v3_param_info* out) const {
     const clap_param_info* info = index >= 0 ? params_.at(size_t(index)) : nullptr;
     if (!info || !out) return V3_INVALID_ARG;
-    ParamMap::describe(*info, out);
+    params_.describe(*info, out);
     return V3_OK;
 }
 
@@ -94,7 +94,7 @@ v3_result Component::stringForValue(v3_param_id id, double normalised, int16_t* 
     const clap_param_info* info = param(id);
     if (!info || !out || !paramsExt_) return V3_INVALID_ARG;
     char text[128] = {};
-    if (!paramsExt_->value_to_text(plugin_, id, ParamMap::toPlain(*info, normalised), text,
+    if (!paramsExt_->value_to_text(plugin_, id, params_.toPlain(*info, normalised), text,
                                    sizeof text))
         return V3_FALSE;
     text[sizeof text - 1] = '\0';
@@ -109,7 +109,7 @@ v3_result Component::valueForString(v3_param_id id, const int16_t* text, double*
         const std::string utf8 = toUtf8(text, 128);
         double plain = 0.0;
         if (!paramsExt_->text_to_value(plugin_, id, utf8.c_str(), &plain)) return V3_FALSE;
-        *normalised = ParamMap::toNormalised(*info, plain);
+        *normalised = params_.toNormalised(*info, plain);
         return V3_OK;
     } catch (...) {
         return V3_NOMEM;
@@ -118,34 +118,48 @@ v3_result Component::valueForString(v3_param_id id, const int16_t* text, double*
 
 double Component::toPlain(v3_param_id id, double normalised) const {
     const clap_param_info* info = param(id);
-    return info ? ParamMap::toPlain(*info, normalised) : normalised;
+    return info ? params_.toPlain(*info, normalised) : normalised;
 }
 
 double Component::toNormalised(v3_param_id id, double plain) const {
     const clap_param_info* info = param(id);
-    return info ? ParamMap::toNormalised(*info, plain) : plain;
+    return info ? params_.toNormalised(*info, plain) : plain;
 }
 
 double Component::normalised(v3_param_id id) {
     deliver();
     const clap_param_info* info = param(id);
+    if (!info || !paramsExt_) return 0.0;
+    const size_t index = params_.indexOf(*info);
     double value = 0.0;
-    if (!info || !paramsExt_ || !paramsExt_->get_value(plugin_, id, &value)) return 0.0;
-    return ParamMap::toNormalised(*info, value);
+    if (std::optional<double> waiting = controllerValues_.waiting(index))
+        value = *waiting;
+    else if (!paramsExt_->get_value(plugin_, id, &value))
+        return 0.0;
+    return controllerValues_.given(index, value).value_or(params_.toNormalised(*info, value));
 }
 
-// While the plug-in is active the host sends the value to the processor too
-// (through process); while inactive it goes in here, through flush.
+// The controller keeps the value. While the plug-in is active, the next
+// process call hands it over (hosts send it to the processor as well, but
+// not all of them, and not a validator); while inactive it goes in here,
+// through flush.
 v3_result Component::setNormalised(v3_param_id id, double normalised) {
     deliver();
     const clap_param_info* info = param(id);
     if (!info) return V3_INVALID_ARG;
-    if (!active_.load(std::memory_order_acquire) && paramsExt_) {
-        mainInput_.single(*info, ParamMap::toPlain(*info, normalised));
-        paramsExt_->flush(plugin_, mainInput_.list(), &mainOut_.list);
-        mainInput_.clear();
-    }
+    controllerValues_.set(params_.indexOf(*info), normalised, params_.toPlain(*info, normalised));
+    if (!active_.load(std::memory_order_acquire)) flushControllerValues();
     return V3_OK;
+}
+
+void Component::flushControllerValues() {
+    if (!paramsExt_) return;
+    mainInput_.clear();
+    controllerValues_.take(
+        [this](size_t index, double plain) { mainInput_.add(*params_.at(index), plain); });
+    paramsExt_->flush(plugin_, mainInput_.list(), &mainOut_.list);
+    controllerValues_.taken();
+    mainInput_.clear();
 }
 
 v3_result Component::setComponentHandler(v3_component_handler** handler) {

@@ -20,7 +20,6 @@ void InputEvents::clear() {
 }
 
 void InputEvents::fill(v3_param_changes** changes, const ParamMap& params, uint32_t frames) {
-    clear();
     if (!changes) return;
     const auto* table = tableOf<v3_param_changes_cpp>(changes);
     const int32_t queues = table->changes.get_param_count(changes);
@@ -36,10 +35,9 @@ void InputEvents::fill(v3_param_changes** changes, const ParamMap& params, uint3
             int32_t offset = 0;
             double value = 0.0;
             if (queueTable->queue.get_point(queue, p, &offset, &value) != V3_OK) continue;
-            add(*info, ParamMap::toPlain(*info, value), uint32_t(std::clamp(offset, 0, last)));
+            add(*info, params.toPlain(*info, value), uint32_t(std::clamp(offset, 0, last)));
         }
     }
-    for (uint32_t i = 0; i < events_.size(); ++i) order_.push_back(i);
     // Equal times keep the host's order; std::sort does not allocate.
     std::sort(order_.begin(), order_.end(), [this](uint32_t a, uint32_t b) {
         const uint32_t ta = events_[a].header.time, tb = events_[b].header.time;
@@ -47,13 +45,8 @@ void InputEvents::fill(v3_param_changes** changes, const ParamMap& params, uint3
     });
 }
 
-void InputEvents::single(const clap_param_info& info, double plain) {
-    clear();
-    add(info, plain, 0);
-    order_.push_back(0);
-}
-
 void InputEvents::add(const clap_param_info& info, double plain, uint32_t time) {
+    if (events_.size() >= kCapacity) return;
     clap_event_param_value e{};
     e.header.size = sizeof e;
     e.header.time = time;
@@ -67,6 +60,7 @@ void InputEvents::add(const clap_param_info& info, double plain, uint32_t time) 
     e.channel = -1;
     e.key = -1;
     e.value = plain;
+    order_.push_back(uint32_t(events_.size()));
     events_.push_back(e);
 }
 

@@ -22,18 +22,18 @@ class InputEvents {
     InputEvents(const InputEvents&) = delete;
     InputEvents& operator=(const InputEvents&) = delete;
 
-    // Replaces the list with the points in `changes`. Offsets are limited to
-    // the block (0 .. frames - 1); points of unknown parameters are skipped.
+    // Adds the points in `changes` behind the events already there and sorts
+    // the list by time. Offsets are limited to the block (0 .. frames - 1);
+    // points of unknown parameters are skipped.
     void fill(v3_param_changes** changes, const ParamMap& params, uint32_t frames);
-    // Replaces the list with one value at time 0.
-    void single(const clap_param_info& info, double plain);
+    // Adds one value at `time`, as the last event (the list is sorted only by fill).
+    void add(const clap_param_info& info, double plain, uint32_t time = 0);
     void clear();
 
     const clap_input_events* list() const { return &list_; }
     uint32_t size() const { return uint32_t(order_.size()); }
 
   private:
-    void add(const clap_param_info& info, double plain, uint32_t time);
     static uint32_t CLAP_ABI sizeOf(const clap_input_events* list);
     static const clap_event_header* CLAP_ABI get(const clap_input_events* list, uint32_t index);
 

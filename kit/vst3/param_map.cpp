@@ -16,7 +16,10 @@ bool stepped(const clap_param_info& info) {
 
 }  // namespace
 
-void ParamMap::read(const clap_plugin* plugin, const clap_plugin_params* params) {
+void ParamMap::read(const clap_plugin* plugin, const clap_plugin_params* params,
+                    const kit_clap_plugin_param_position* position) {
+    plugin_ = plugin;
+    position_ = position;
     infos_.clear();
     if (!params) return;
     const uint32_t n = params->count(plugin);
@@ -37,20 +40,26 @@ const clap_param_info* ParamMap::find(clap_id id) const {
     return nullptr;
 }
 
-double ParamMap::toNormalised(const clap_param_info& info, double plain) {
+double ParamMap::toNormalised(const clap_param_info& info, double plain) const {
+    if (!std::isfinite(plain)) return 0.0;
+    double position = 0.0;
+    if (position_ && position_->to_position(plugin_, info.id, plain, &position))
+        return std::isfinite(position) ? std::clamp(position, 0.0, 1.0) : 0.0;
     const double range = info.max_value - info.min_value;
-    if (!(range > 0.0) || !std::isfinite(plain)) return 0.0;
+    if (!(range > 0.0)) return 0.0;
     return std::clamp((plain - info.min_value) / range, 0.0, 1.0);
 }
 
-double ParamMap::toPlain(const clap_param_info& info, double normalised) {
-    if (!std::isfinite(normalised)) normalised = 0.0;
-    const double t = std::clamp(normalised, 0.0, 1.0);
-    const double plain = info.min_value + t * (info.max_value - info.min_value);
+double ParamMap::toPlain(const clap_param_info& info, double normalised) const {
+    const double t = std::isfinite(normalised) ? std::clamp(normalised, 0.0, 1.0) : 0.0;
+    double plain = 0.0;
+    if (position_ && position_->from_position(plugin_, info.id, t, &plain) && std::isfinite(plain))
+        return plain;
+    plain = info.min_value + t * (info.max_value - info.min_value);
     return stepped(info) ? std::round(plain) : plain;
 }
 
-void ParamMap::describe(const clap_param_info& info, v3_param_info* out) {
+void ParamMap::describe(const clap_param_info& info, v3_param_info* out) const {
     std::memset(out, 0, sizeof *out);
     out->param_id = info.id;
     toUtf16(info.name, out->title, std::size(out->title));

@@ -31,8 +31,8 @@ v3_result V3_API getBusArrangement(void* s, int32_t direction, int32_t index,
                                    v3_speaker_arrangement* out) {
     return self(s)->busArrangement(direction, index, out);
 }
-v3_result V3_API canProcessSampleSize(void*, int32_t size) {
-    return size == V3_SAMPLE_32 ? V3_OK : V3_FALSE;
+v3_result V3_API canProcessSampleSize(void* s, int32_t size) {
+    return self(s)->canProcess(size) ? V3_OK : V3_FALSE;
 }
 uint32_t V3_API getLatencySamples(void* s) {
     return self(s)->latencySamples();
@@ -60,28 +60,48 @@ v3_speaker_arrangement arrangementFor(uint32_t channels) {
 void clearOutputs(const v3_process_data& d) {
     if (!d.outputs) return;
     for (int32_t b = 0; b < d.num_output_buses; ++b) {
-        const v3_audio_bus_buffers& bus = d.outputs[b];
-        if (!bus.channel_buffers_32) continue;
-        for (int32_t c = 0; c < bus.num_channels; ++c)
-            if (bus.channel_buffers_32[c])
-                std::memset(bus.channel_buffers_32[c], 0, sizeof(float) * size_t(d.nframes));
+        v3_audio_bus_buffers& bus = d.outputs[b];
+        for (int32_t c = 0; c < bus.num_channels; ++c) {
+            if (d.symbolic_sample_size == V3_SAMPLE_64 && bus.channel_buffers_64 &&
+                bus.channel_buffers_64[c])
+                std::fill_n(bus.channel_buffers_64[c], d.nframes, 0.0);
+            else if (d.symbolic_sample_size == V3_SAMPLE_32 && bus.channel_buffers_32 &&
+                     bus.channel_buffers_32[c])
+                std::fill_n(bus.channel_buffers_32[c], d.nframes, 0.0f);
+        }
+        bus.channel_silence_bitset = 0;
     }
 }
 
 // Hands the host's buses to CLAP; returns how many there are.
-uint32_t clapBuses(const v3_audio_bus_buffers* buses, int32_t count,
+uint32_t clapBuses(const v3_audio_bus_buffers* buses, int32_t count, bool wide,
                    std::vector<clap_audio_buffer>& out, bool isInput) {
     const uint32_t n = buses ? std::min<uint32_t>(uint32_t(std::max(count, 0)), out.size()) : 0;
     for (uint32_t i = 0; i < n; ++i) {
         const v3_audio_bus_buffers& bus = buses[i];
-        out[i].data32 = bus.channel_buffers_32;
-        out[i].data64 = nullptr;
-        out[i].channel_count = bus.channel_buffers_32 ? uint32_t(std::max(bus.num_channels, 0)) : 0;
+        out[i].data32 = wide ? nullptr : bus.channel_buffers_32;
+        out[i].data64 = wide ? bus.channel_buffers_64 : nullptr;
+        const bool present =
+            wide ? bus.channel_buffers_64 != nullptr : bus.channel_buffers_32 != nullptr;
+        out[i].channel_count = present ? uint32_t(std::max(bus.num_channels, 0)) : 0;
         out[i].latency = 0;
         // A silent input channel is all zeros: constant.
         out[i].constant_mask = isInput ? bus.channel_silence_bitset : 0;
     }
     return n;
+}
+
+// VST3 calls a channel silent when it is all zeros; CLAP's constant mask
+// also marks a channel that holds one other value throughout.
+uint64_t silentChannels(const clap_audio_buffer& b) {
+    uint64_t silent = 0;
+    for (uint32_t c = 0; c < b.channel_count && c < 64; ++c) {
+        if (!(b.constant_mask & (uint64_t(1) << c))) continue;
+        const bool zero = b.data64 ? b.data64[c] && b.data64[c][0] == 0.0
+                                   : b.data32 && b.data32[c] && b.data32[c][0] == 0.0f;
+        if (zero) silent |= uint64_t(1) << c;
+    }
+    return silent;
 }
 
 }  // namespace
@@ -114,8 +134,17 @@ v3_result Component::busArrangement(int32_t direction, int32_t index,
     return V3_OK;
 }
 
+bool Component::canProcess(int32_t sampleSize) const {
+    if (sampleSize == V3_SAMPLE_32) return true;
+    if (sampleSize != V3_SAMPLE_64 || (inPorts_.empty() && outPorts_.empty())) return false;
+    for (const auto* list : {&inPorts_, &outPorts_})
+        for (const clap_audio_port_info& port : *list)
+            if (!(port.flags & CLAP_AUDIO_PORT_SUPPORTS_64BITS)) return false;
+    return true;
+}
+
 v3_result Component::setupProcessing(const v3_process_setup* setup) {
-    if (!setup || setup->symbolic_sample_size != V3_SAMPLE_32) return V3_FALSE;
+    if (!setup || !canProcess(setup->symbolic_sample_size)) return V3_FALSE;
     if (setup->sample_rate > 0.0) sampleRate_ = setup->sample_rate;
     if (setup->max_block_size > 0) maxFrames_ = uint32_t(setup->max_block_size);
     offline_ = setup->process_mode == V3_OFFLINE;
@@ -132,8 +161,14 @@ v3_result Component::setProcessing(bool state) {
 // switched processing off.
 v3_result Component::process(v3_process_data* d) {
     if (!d || !active_.load(std::memory_order_acquire)) return V3_NOT_INITIALIZED;
-    if (d->symbolic_sample_size != V3_SAMPLE_32) return V3_INVALID_ARG;
+    if (!canProcess(d->symbolic_sample_size)) return V3_INVALID_ARG;
+    const bool wide = d->symbolic_sample_size == V3_SAMPLE_64;
     const uint32_t frames = d->nframes > 0 ? uint32_t(d->nframes) : 0;
+    // The controller's values first, so the host's own points of this block
+    // come after them.
+    inputEvents_.clear();
+    controllerValues_.take(
+        [this](size_t index, double plain) { inputEvents_.add(*params_.at(index), plain); });
     inputEvents_.fill(d->input_params, params_, frames);
 
     if (frames == 0 || d->num_output_buses <= 0 || !d->outputs) {
@@ -142,6 +177,7 @@ v3_result Component::process(v3_process_data* d) {
             started_ = false;
         }
         if (paramsExt_) paramsExt_->flush(plugin_, inputEvents_.list(), &audioOut_.list);
+        controllerValues_.taken();
         return V3_OK;
     }
     if (!started_) started_ = plugin_->start_processing(plugin_);
@@ -158,13 +194,16 @@ v3_result Component::process(v3_process_data* d) {
         p.transport = &transport_;
     }
     p.audio_inputs = inBuffers_.data();
-    p.audio_inputs_count = clapBuses(d->inputs, d->num_input_buses, inBuffers_, true);
+    p.audio_inputs_count = clapBuses(d->inputs, d->num_input_buses, wide, inBuffers_, true);
     p.audio_outputs = outBuffers_.data();
-    p.audio_outputs_count = clapBuses(d->outputs, d->num_output_buses, outBuffers_, false);
+    p.audio_outputs_count = clapBuses(d->outputs, d->num_output_buses, wide, outBuffers_, false);
     p.in_events = inputEvents_.list();
     p.out_events = &audioOut_.list;
     plugin_->process(plugin_, &p);
-    for (int32_t b = 0; b < d->num_output_buses; ++b) d->outputs[b].channel_silence_bitset = 0;
+    controllerValues_.taken();
+    for (int32_t b = 0; b < d->num_output_buses; ++b)
+        d->outputs[b].channel_silence_bitset =
+            uint32_t(b) < p.audio_outputs_count ? silentChannels(outBuffers_[size_t(b)]) : 0;
     steadyTime_ += frames;
     return V3_OK;
 }

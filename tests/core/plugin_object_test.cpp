@@ -14,11 +14,12 @@ using dorvtest::Dorv;
 
 TEST(PluginObject, OffersExactlyItsExtensions) {
     Dorv dorv;
-    const char* offered[] = {"clap.latency",       "clap.render",        "clap.params",
-                             "clap.state",         "clap.audio-ports",   "clap.gui",
-                             "clap.timer-support", "clap.preset-load/2", "clap.preset-load.draft/2",
-                             "clap.preset-load"};
-    const char* absent[] = {"clap.note-ports", "clap.tail",   "clap.log", "clap.voice-info",
+    const char* offered[] = {
+        "clap.latency",       "clap.render",          "clap.params",
+        "clap.state",         "clap.audio-ports",     "clap.gui",
+        "clap.timer-support", "clap.preset-load/2",   "clap.preset-load.draft/2",
+        "clap.preset-load",   "kit.param-position/1", "clap.tail"};
+    const char* absent[] = {"clap.note-ports", "clap.log",    "clap.voice-info",
                             "clap.params ",    "CLAP.PARAMS", ""};
     const clap_plugin* p = dorv->plugin();
     for (const char* id : offered) EXPECT_NE(p->get_extension(p, id), nullptr) << id;
@@ -33,7 +34,8 @@ TEST(PluginObject, StereoMainPorts) {
         ASSERT_TRUE(port);
         EXPECT_EQ(port->id, 0u);
         EXPECT_STREQ(port->name, isInput ? "Input" : "Output");
-        EXPECT_EQ(port->flags, uint32_t(CLAP_AUDIO_PORT_IS_MAIN));
+        // 64-bit audio taken, float preferred.
+        EXPECT_EQ(port->flags, uint32_t(CLAP_AUDIO_PORT_IS_MAIN | CLAP_AUDIO_PORT_SUPPORTS_64BITS));
         EXPECT_EQ(port->channel_count, 2u);
         EXPECT_STREQ(port->port_type, CLAP_PORT_STEREO);
         EXPECT_EQ(port->in_place_pair, 0u);

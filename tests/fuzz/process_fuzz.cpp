@@ -1,9 +1,9 @@
 // The CLAP process call under a hostile host: blocks of 0 to 4096 frames,
 // event lists out of time order, times past the block, unknown event spaces
 // and types, short event records, parameter ids outside the table, values
-// that are not finite, separate, in-place and odd buffers, mono and missing
-// ports, audio that is not finite, and flush, reset and re-activation between
-// blocks. After each block every parameter is finite and in range, and when
+// that are not finite, separate, in-place and odd buffers of 32 or 64 bits
+// (each port its own), mono and missing ports, audio that is not finite, and flush, reset and
+// re-activation between blocks. After each block every parameter is finite and in range, and when
 // the block's input is finite, every output sample was written and is finite,
 // even right after a block whose input was not.
 #include "fuzz_plugin.h"
@@ -127,10 +127,15 @@ void addEvent(FuzzedDataProvider& in, kithost::InputEventList& events, uint32_t 
 
 struct Audio {
     std::vector<std::unique_ptr<float[]>> owned;
+    std::vector<std::unique_ptr<double[]>> owned64;
     float* channel(uint32_t frames) {
         // Exactly `frames` samples, so any access past the block is caught.
         owned.push_back(std::make_unique<float[]>(frames));
         return owned.back().get();
+    }
+    double* channel64(uint32_t frames) {
+        owned64.push_back(std::make_unique<double[]>(frames));
+        return owned64.back().get();
     }
 };
 
@@ -227,6 +232,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
         const uint32_t frames = in.ConsumeIntegralInRange<uint32_t>(0, kMaxFrames);
         const auto layout = Layout(in.ConsumeIntegralInRange<int>(0, kLayouts - 1));
+        const bool wideIn = in.ConsumeBool(), wideOut = in.ConsumeBool();
         Audio audio;
 
         uint32_t inChannels = 2, outChannels = 2;
@@ -245,23 +251,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         sidePtrs[0] = audio.channel(frames);
         inputFinite = fillInput(in, sidePtrs[0], frames) && inputFinite;
-        for (uint32_t c = 0; c < outChannels; ++c) {
-            const bool inPlace = c < inChannels && hasInput &&
-                                 (layout == StereoInPlace || (layout == HalfInPlace && c == 0));
-            outPtrs[c] = inPlace ? inPtrs[c] : audio.channel(frames);
-            // Unwritten output shows up as not-a-number.
-            if (!inPlace) std::fill_n(outPtrs[c], frames, std::numeric_limits<float>::quiet_NaN());
+        // A 64-bit input holds the same samples.
+        std::vector<double*> in64(inChannels), out64(outChannels);
+        for (uint32_t c = 0; wideIn && c < inChannels; ++c) {
+            in64[c] = audio.channel64(frames);
+            std::copy_n(inPtrs[c], frames, in64[c]);
         }
-        if (layout == NullChannel) inPtrs[1] = nullptr;
+        for (uint32_t c = 0; c < outChannels; ++c) {
+            const bool inPlace = c < inChannels && hasInput && wideIn == wideOut &&
+                                 (layout == StereoInPlace || (layout == HalfInPlace && c == 0));
+            outPtrs[c] = inPlace && !wideOut ? inPtrs[c] : audio.channel(frames);
+            out64[c] = !wideOut ? nullptr : inPlace ? in64[c] : audio.channel64(frames);
+            // Unwritten output shows up as not-a-number.
+            if (!inPlace) {
+                std::fill_n(outPtrs[c], frames, std::numeric_limits<float>::quiet_NaN());
+                if (wideOut)
+                    std::fill_n(out64[c], frames, std::numeric_limits<double>::quiet_NaN());
+            }
+        }
+        if (layout == NullChannel) {
+            inPtrs[1] = nullptr;
+            in64[1] = nullptr;
+        }
 
         std::array<clap_audio_buffer, 2> inPorts{};
-        inPorts[0].data32 = layout == NullChannelArray ? nullptr : inPtrs.data();
+        inPorts[0].data32 = layout == NullChannelArray || wideIn ? nullptr : inPtrs.data();
+        inPorts[0].data64 = layout == NullChannelArray || !wideIn ? nullptr : in64.data();
         inPorts[0].channel_count = inChannels;
         inPorts[0].constant_mask = in.ConsumeIntegral<uint64_t>();
         inPorts[1].data32 = sidePtrs.data();
         inPorts[1].channel_count = 1;
         clap_audio_buffer outPort{};
-        outPort.data32 = outPtrs.data();
+        outPort.data32 = wideOut ? nullptr : outPtrs.data();
+        outPort.data64 = wideOut ? out64.data() : nullptr;
         outPort.channel_count = outChannels;
 
         kithost::InputEventList events;
@@ -302,7 +324,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (hasOutput && inputFinite) {
             for (uint32_t c = 0; c < outChannels; ++c)
                 for (uint32_t i = 0; i < frames; ++i)
-                    check(std::isfinite(outPtrs[c][i]),
+                    check(std::isfinite(wideOut ? out64[c][i] : outPtrs[c][i]),
                           "output not finite (or not written) for finite input");
         }
     }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs the command blocks of README.md (lines indented by four spaces or more)
-# as a reader would on a fresh clone: a copy of the files git tracks, with the
+# Runs the command blocks of README.md (lines indented by four spaces or more,
+# a line ending in a backslash continued on the next) as a reader would on a fresh clone: a copy of the files git tracks, with the
 # fonts of `npm ci` linked in. Configure commands run there as written; builds,
 # test runs and packaging are slow, so their configure lines stand for them
 # (scripts are checked for syntax); tool commands run as written in a scratch
@@ -45,8 +45,11 @@ while IFS= read -r line; do
                 script=${command%% *}
                 check "$clone" "test -x $script && bash -n $script" ;;
             build/bench/*) check "$run" "test -x ${command%% *}" ;;
+            "taskset -c "*)  # a benchmark pinned to a core: as long as any
+                pinned=${command#taskset -c * }
+                check "$run" "test -x ${pinned%% *}" ;;
             *) check "$run" "$command" ;;
         esac
     done < <(echo "$line" | sed 's/ && /\n/g')
-done < <(grep -E '^ {4,}[^ ]' "$clone/README.md")
+done < <(grep -E '^ {4,}[^ ]' "$clone/README.md" | sed -e ':a' -e '/\\$/N; s/\\\n *//; ta')
 exit "$failed"

@@ -44,12 +44,19 @@ TEST(Allocation, NoneWhileProcessingAnySettingAndBlockSize) {
     }
     float* in[] = {inL.data(), inR.data()};
     float* out[] = {outL.data(), outR.data()};
+    // And 64-bit buffers, apart and in place.
+    std::vector<double> wideL(inL.begin(), inL.end()), wideR(inR.begin(), inR.end());
+    std::vector<double> wideOutL(4096), wideOutR(4096);
+    double* wideIn[] = {wideL.data(), wideR.data()};
+    double* wideOut[] = {wideOutL.data(), wideOutR.data()};
+    rig.dorv->process(wideIn, wideOut, 64);  // the host's first use of 64-bit pointers
     kithost::OutputEventList sink;
     long total = 0;
     for (uint32_t frames = 1; frames <= 4096; ++frames) {
         const kithost::InputEventList& events = settings[frames % settings.size()];
         Counting c;
         rig.dorv->process(in, out, frames, &events, &sink);
+        rig.dorv->process(wideIn, frames % 2 ? wideOut : wideIn, frames, &events, &sink);
         total += calls;
     }
     EXPECT_EQ(total, 0);

@@ -2,7 +2,10 @@
 // section, one step after the other in the documented order, no batching. It is the
 // yardstick the production code must match bit for bit, and the baseline the
 // benchmark measures against. It shares only the coefficient design with the
-// production code.
+// production code. Like the plug-in, it takes float or double buffers on
+// either side: the detector hears the input at float precision, the chain
+// and the blend work in the input's precision, and only a float output is
+// rounded to float.
 #pragma once
 
 #include "kit/process_block.h"
@@ -44,8 +47,8 @@ class ReferenceDorv {
         holdLeft_ = 0;
         hitsOnly_.factor = mix_.factor = dry_.factor =
             float(1.0 - std::exp(-1000.0 / (rate * 20.0)));
-        dryLeft_.assign(1, 0.0f);
-        dryRight_.assign(1, 0.0f);
+        dryLeft_.assign(1, 0.0);
+        dryRight_.assign(1, 0.0);
         dryPosition_ = 0;
         reset();
     }
@@ -59,15 +62,30 @@ class ReferenceDorv {
         sinceHit_ = kNoHit;
         mix_.jump(float(param[kMix] / 100.0));
         dry_.jump(param[kDelta] > 0.5 ? 0.0f : 1.0f);
-        std::fill(dryLeft_.begin(), dryLeft_.end(), 0.0f);
-        std::fill(dryRight_.begin(), dryRight_.end(), 0.0f);
+        std::fill(dryLeft_.begin(), dryLeft_.end(), 0.0);
+        std::fill(dryRight_.begin(), dryRight_.end(), 0.0);
         dryPosition_ = 0;
     }
 
     void process(const kit::ProcessBlock& block) {
+        if (block.inputL64) {
+            if (block.outputL64)
+                run(block.inputL64, block.inputR64, block.outputL64, block.outputR64, block);
+            else
+                run(block.inputL64, block.inputR64, block.outputL, block.outputR, block);
+        } else if (block.outputL64) {
+            run(block.inputL, block.inputR, block.outputL64, block.outputR64, block);
+        } else {
+            run(block.inputL, block.inputR, block.outputL, block.outputR, block);
+        }
+    }
+
+  private:
+    template <class In, class Out>
+    void run(const In* inL, const In* inR, Out* outL, Out* outR, const kit::ProcessBlock& block) {
         const uint32_t frames = block.frames;
         for (uint32_t j = 0; j < frames; ++j) {
-            scopeRing[scopeWritten % Dorv::kScopeSize] = (block.inputL[j] + block.inputR[j]) * 0.5f;
+            scopeRing[scopeWritten % Dorv::kScopeSize] = (float(inL[j]) + float(inR[j])) * 0.5f;
             ++scopeWritten;
         }
         const double f = param[kFrequency];
@@ -89,11 +107,11 @@ class ReferenceDorv {
             float flag[256];
             for (uint32_t k = 0; k < count; ++k) {
                 const uint32_t i = start + k;
-                const float xl = block.inputL[i];
-                const float xr = block.inputR[i];
+                const In xl = inL[i];
+                const In xr = inR[i];
                 // a, b: envelope and hit test
-                envelope_ =
-                    std::max(envelope_ * releaseFactor_, std::max(std::abs(xl), std::abs(xr)));
+                envelope_ = std::max(envelope_ * releaseFactor_,
+                                     std::max(std::abs(float(xl)), std::abs(float(xr))));
                 if (holdLeft_ == 0 && envelope_ >= threshold_ && envelope_ >= 2.0f * average_) {
                     holdLeft_ = int32_t(holdLength_);
                     flag[k] = 1.0f;
@@ -129,8 +147,8 @@ class ReferenceDorv {
                 const float w = 1.0f - (1.0f - gate_) * hitsOnly_.current;
                 dryPosition_ = (dryPosition_ + 1) % dryLeft_.size();
                 // i, j
-                block.outputL[i] = channel(xl, design.stateLeft, dryLeft_, w);
-                block.outputR[i] = channel(xr, design.stateRight, dryRight_, w);
+                outL[i] = Out(channel(xl, design.stateLeft, dryLeft_, w));
+                outR[i] = Out(channel(xr, design.stateRight, dryRight_, w));
             }
             const double beatsPerSample = block.playing ? block.tempo / (sampleRate_ * 60.0) : 0.0;
             for (uint32_t k = 0; k < count; ++k) {
@@ -160,9 +178,9 @@ class ReferenceDorv {
         if (!std::isfinite(envelope_) || !std::isfinite(average_)) envelope_ = average_ = 0.0f;
     }
 
-  private:
-    float channel(float x, std::array<AllpassDesign::Memory, 64>& memory, std::vector<float>& line,
-                  float w) {
+    template <class In>
+    double channel(In x, std::array<AllpassDesign::Memory, 64>& memory, std::vector<double>& line,
+                   float w) {
         double y = x;
         for (int s = 0; s < design.count; ++s) {
             const double a1 = design.current[s].a1;
@@ -178,10 +196,10 @@ class ReferenceDorv {
         const uint64_t length = line.size();
         line[dryPosition_] = x;
         if (mix_.current != 1.0f || dry_.current != 1.0f) {
-            const float d = line[(length + dryPosition_ - 0) % length];
+            const In d = In(line[(length + dryPosition_ - 0) % length]);
             y = (y - d) * mix_.current + dry_.current * d;
         }
-        return float(y);
+        return y;
     }
 
     double sampleRate_ = 48000.0;
@@ -200,8 +218,8 @@ class ReferenceDorv {
     uint64_t sinceHit_ = kNoHit;
     Smoother mix_;
     Smoother dry_;
-    std::vector<float> dryLeft_;
-    std::vector<float> dryRight_;
+    std::vector<double> dryLeft_;
+    std::vector<double> dryRight_;
     uint64_t dryPosition_ = 0;
 };
 

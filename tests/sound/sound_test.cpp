@@ -151,3 +151,43 @@ TEST(Sound, ResetForgetsTheChainsMemory) {
 
 }  // namespace
 }  // namespace dorvtest
+
+namespace dorvtest {
+namespace {
+
+// An output channel that holds only zeros carries its bit in the constant
+// mask, for float and for 64-bit buffers; one still ringing out (the left,
+// after its click) does not.
+TEST(Sound, SilentOutputChannelsAreMarkedConstant) {
+    for (bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "64-bit" : "32-bit");
+        Rig rig({});
+        const std::vector<float> silence(256, 0.0f), click = [] {
+            std::vector<float> v(256, 0.0f);
+            v[10] = 0.5f;
+            return v;
+        }();
+        struct Case {
+            const std::vector<float>& left;
+            const std::vector<float>& right;
+            uint64_t mask;
+        };
+        for (const Case& c :
+             {Case{silence, silence, 3}, Case{click, silence, 2}, Case{silence, silence, 2}}) {
+            std::vector<float> outL(256), outR(256);
+            std::vector<double> wideL(c.left.begin(), c.left.end()),
+                wideR(c.right.begin(), c.right.end()), wideOutL(256), wideOutR(256);
+            if (wide) {
+                double* in[] = {wideL.data(), wideR.data()};
+                double* out[] = {wideOutL.data(), wideOutR.data()};
+                ASSERT_EQ(rig.dorv->process(in, out, 256), CLAP_PROCESS_CONTINUE);
+            } else {
+                rig.process(c.left.data(), c.right.data(), outL.data(), outR.data(), 256);
+            }
+            EXPECT_EQ(rig.dorv->outputConstantMask(0), c.mask);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace dorvtest

@@ -7,6 +7,11 @@
 # any number of these run side by side. The command's status is the result.
 set -uo pipefail
 
+# Listing a test program's tests needs no display.
+for arg in "$@"; do
+    [ "$arg" = --gtest_list_tests ] && exec "$@"
+done
+
 fifo=$(mktemp -u "${TMPDIR:-/tmp}/private-display.XXXXXX")
 mkfifo "$fifo"
 Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &

@@ -81,6 +81,9 @@ TEST(Vst3Adapter, ContextMenuRequestsAreRefusedQuietly) {
 TEST(Vst3Adapter, LifeCycleFollowsActivationAndProcessing) {
     Probe probe;
     ASSERT_TRUE(probe);
+    // Its ports take 32-bit audio only: so does its VST3 face.
+    EXPECT_NE(probe->proc().can_process_sample_size(probe->processor(), V3_SAMPLE_64), V3_OK);
+    EXPECT_FALSE(probe->start(44100.0, 256, V3_REALTIME, V3_SAMPLE_64));
     ASSERT_TRUE(probe->start(44100.0, 256));
     EXPECT_THAT(after(probe.calls(), "render 0"), ElementsAre("render 0", "activate 44100 1 256"));
     // CLAP processing starts with the first block, on the audio thread.
@@ -88,7 +91,7 @@ TEST(Vst3Adapter, LifeCycleFollowsActivationAndProcessing) {
     EXPECT_EQ(probe.calls().back(), "start");
     // Switched off, it stops at the next call without audio.
     ASSERT_EQ(probe->proc().set_processing(probe->processor(), 0), V3_OK);
-    ASSERT_EQ(probe->process({}, {}, 0), V3_OK);
+    ASSERT_EQ(probe->process(std::span<float* const>{}, {}, 0), V3_OK);
     EXPECT_EQ(probe.calls().back(), "stop");
     ASSERT_EQ(probe.processOnAudioThread(), V3_OK);
     EXPECT_EQ(probe.calls().back(), "start");
@@ -242,7 +245,7 @@ TEST(Vst3Adapter, AHostEchoingEditsIntoTheControllerIsServed) {
     EXPECT_DOUBLE_EQ(probe->value(kGain), 0.25);
 }
 
-TEST(Vst3Adapter, ControllerValuesGoInDirectlyOnlyWhileInactive) {
+TEST(Vst3Adapter, ControllerValuesGoInThroughFlushWhileInactiveAndProcessWhileActive) {
     Probe probe;
     ASSERT_TRUE(probe);
     auto& c = probe->ctrl();
@@ -254,12 +257,33 @@ TEST(Vst3Adapter, ControllerValuesGoInDirectlyOnlyWhileInactive) {
     EXPECT_EQ(events[0].value, 0.5);
     EXPECT_NE(c.set_parameter_normalised(probe->controller(), 4242, 0.5), V3_OK);
 
-    // Active, the host sends the value to the processor as well: only
-    // process may hand it over then.
+    // Active, the value waits for the next process call, ahead of the host's
+    // own points; it reads back as given meanwhile.
     ASSERT_TRUE(probe->start());
     ASSERT_EQ(c.set_parameter_normalised(probe->controller(), kGain, 1.0), V3_OK);
     EXPECT_EQ(probe.events().size(), 1u);
-    EXPECT_DOUBLE_EQ(probe->value(kGain), 0.25);
+    EXPECT_EQ(probe->value(kGain), 1.0);
+    Owned<ParamChanges> changes(new ParamChanges);
+    changes->add(kFine, 0, 0.25);
+    ASSERT_EQ(probe.processOnAudioThread(changes.object), V3_OK);
+    events = probe.events();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_TRUE(events[1].inProcess);
+    EXPECT_EQ(events[1].id, uint32_t(kGain));
+    EXPECT_EQ(events[1].value, 2.0);
+    EXPECT_EQ(events[2].id, uint32_t(kFine));
+    // Handed over once.
+    ASSERT_EQ(probe.processOnAudioThread(), V3_OK);
+    EXPECT_EQ(probe.events().size(), 3u);
+    EXPECT_EQ(probe->value(kGain), 1.0);
+
+    // Set while active and never processed: deactivation hands it over.
+    ASSERT_EQ(c.set_parameter_normalised(probe->controller(), kGain, 0.75), V3_OK);
+    probe->stop();
+    events = probe.events();
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_FALSE(events[3].inProcess);
+    EXPECT_EQ(events[3].value, 1.5);
 }
 
 TEST(Vst3Adapter, PluginRequestsBecomeHandlerCalls) {

@@ -1,5 +1,6 @@
 // The plug-in's edits while the host's audio thread processes without a
 // pause: every gesture reaches the handler whole, in order, on the main thread.
+// And the host's controller values on their way the other way.
 #include "vst3/probe_fixture.h"
 
 #include <atomic>
@@ -55,6 +56,40 @@ TEST(Vst3Concurrency, EditsCrossFromTheAudioThreadWholeAndInOrder) {
         EXPECT_EQ(calls[3 * g + 2].kind, HandlerCall::End);
     }
     for (const HandlerCall& c : calls) ASSERT_EQ(c.thread, probe.mainThread);
+}
+
+// Values the host sets through the controller while the audio thread
+// processes: each reads back as given at once, and the last one reaches the
+// plug-in.
+TEST(Vst3Concurrency, ControllerValuesCrossToTheAudioThread) {
+    Probe probe;
+    ASSERT_TRUE(probe);
+    ASSERT_TRUE(probe->start(48000.0, 64));
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        std::vector<float> in(64, 0.1f), outL, outR;
+        while (!done.load(std::memory_order_acquire)) probe->processStereo(in, in, outL, outR);
+    });
+    constexpr int kValues = 2000;
+    auto& c = probe->ctrl();
+    for (int i = 1; i <= kValues; ++i) {
+        const double v = double(i) / kValues;
+        ASSERT_EQ(c.set_parameter_normalised(probe->controller(), vst3probe::kGain, v), V3_OK);
+        ASSERT_EQ(probe->value(vst3probe::kGain), v);
+    }
+    // The last value reaches the plug-in (however busy the machine).
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool arrived = false;
+    while (!arrived && std::chrono::steady_clock::now() < limit) {
+        {
+            std::lock_guard lock(probe.log->mutex);
+            arrived = !probe.log->events.empty() && probe.log->events.back().value == 2.0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    done.store(true, std::memory_order_release);
+    audio.join();
+    EXPECT_TRUE(arrived);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // state, and processing that matches the CLAP plug-in bit for bit.
 #include "host/vst3_host.h"
 
+#include "clap_extras.h"
+
 #include "host/event_list.h"
 #include "host/host.h"
 #include "host/instance.h"
@@ -110,9 +112,33 @@ TEST(Vst3Dorv, OneStereoMainBusEachWay) {
     EXPECT_NE(p.set_bus_arrangements(dorv->processor(), &mono, 1, &mono, 1), V3_OK);
     EXPECT_NE(p.set_bus_arrangements(dorv->processor(), &stereo, 1, &stereo, 0), V3_OK);
     EXPECT_EQ(p.can_process_sample_size(dorv->processor(), V3_SAMPLE_32), V3_OK);
-    EXPECT_NE(p.can_process_sample_size(dorv->processor(), V3_SAMPLE_64), V3_OK);
+    EXPECT_EQ(p.can_process_sample_size(dorv->processor(), V3_SAMPLE_64), V3_OK);
+    EXPECT_NE(p.can_process_sample_size(dorv->processor(), 2), V3_OK);
     EXPECT_EQ(p.get_latency_samples(dorv->processor()), 0u);
     EXPECT_EQ(p.get_tail_samples(dorv->processor()), 0u);
+}
+
+// The tail is the CLAP plug-in's for the same setting and rate, known once active.
+TEST(Vst3Dorv, TailSamplesAreTheClapPluginsOnceActive) {
+    Dorv dorv;
+    Clap clap;
+    ASSERT_TRUE(dorv.plugin && clap.instance);
+    const auto& c = dorv->ctrl();
+    ASSERT_EQ(c.set_parameter_normalised(dorv->controller(), kFrequency, 0.2), V3_OK);
+    ASSERT_EQ(c.set_parameter_normalised(dorv->controller(), kAmount, 1.0), V3_OK);
+    ASSERT_TRUE(dorv->start(44100.0, 512));
+    kithost::InputEventList in;
+    in.paramValue(0, kFrequency,
+                  c.normalised_parameter_to_plain(dorv->controller(), kFrequency, 0.2));
+    in.paramValue(0, kAmount, 100);
+    kithost::OutputEventList out;
+    ASSERT_TRUE(clap.instance->flush(in, out));
+    ASSERT_TRUE(clap.instance->activate(44100.0, 1, 512));
+    auto* tail = clap.instance->extension<kit_clap_plugin_tail>(KIT_CLAP_EXT_TAIL);
+    ASSERT_TRUE(tail);
+    const uint32_t expected = tail->get(clap.instance->plugin());
+    EXPECT_GT(expected, 0u);
+    EXPECT_EQ(dorv->proc().get_tail_samples(dorv->processor()), expected);
 }
 
 TEST(Vst3Dorv, ParametersComeFromClapParams) {
@@ -127,7 +153,8 @@ TEST(Vst3Dorv, ParametersComeFromClapParams) {
     };
     const Expected table[] = {
         {kAmount, "Amount", 0, 0.5, false},
-        {kFrequency, "Frequency", 0, (1000.0 - 20.0) / (12000.0 - 20.0), false},
+        // The knob's position of 1 kHz on its logarithmic scale.
+        {kFrequency, "Frequency", 0, std::log(1000.0 / 20.0) / std::log(12000.0 / 20.0), false},
         {kPinch, "Pinch", 0, 0.5, false},
         {kDirection, "Direction", 1, 0.0, true},
         {kHitsOnly, "Hits Only", 1, 0.0, false},
@@ -154,7 +181,7 @@ TEST(Vst3Dorv, ParametersComeFromClapParams) {
     EXPECT_FALSE(dorv->paramInfo(-1));
 }
 
-TEST(Vst3Dorv, NormalisedValuesMapLinearlyOntoTheClapRange) {
+TEST(Vst3Dorv, NormalisedValuesFollowTheKnobsScale) {
     Dorv dorv;
     ASSERT_TRUE(dorv.plugin);
     const auto& c = dorv->ctrl();
@@ -164,9 +191,11 @@ TEST(Vst3Dorv, NormalisedValuesMapLinearlyOntoTheClapRange) {
         double normalised, plain;
     };
     const Case cases[] = {
-        {kAmount, 0.25, 25.0},      {kFrequency, 0.5, 6010.0}, {kFrequency, 0.0, 20.0},
-        {kFrequency, 1.0, 12000.0}, {kDirection, 0.4, 0.0},    {kDirection, 0.6, 1.0},
-        {kMix, 1.5, 100.0},         {kMix, -0.5, 0.0},
+        {kAmount, 0.25, 25.0},     {kFrequency, 0.5, 20.0 * std::sqrt(600.0)},
+        {kFrequency, 0.0, 20.0},   {kFrequency, 1.0, 12000.0},
+        {kDirection, 0.4, 0.0},    {kDirection, 0.6, 1.0},
+        {kMix, 1.5, 100.0},        {kMix, -0.5, 0.0},
+        {kMix, std::nan(""), 0.0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.id << " " << k.normalised);
@@ -175,6 +204,26 @@ TEST(Vst3Dorv, NormalisedValuesMapLinearlyOntoTheClapRange) {
     EXPECT_DOUBLE_EQ(c.plain_parameter_to_normalised(ctrl, kAmount, 75.0), 0.75);
     EXPECT_DOUBLE_EQ(c.plain_parameter_to_normalised(ctrl, kFrequency, 12000.0), 1.0);
     EXPECT_DOUBLE_EQ(c.plain_parameter_to_normalised(ctrl, kFrequency, 5.0), 0.0);
+    EXPECT_DOUBLE_EQ(c.plain_parameter_to_normalised(ctrl, kFrequency, 1000.0),
+                     std::log(50.0) / std::log(600.0));
+
+    // What a host sets reads back exactly, inactive or processing; plain
+    // values survive the way through 0..1.
+    for (bool active : {false, true}) {
+        if (active) {
+            ASSERT_TRUE(dorv->start());
+        }
+        for (uint32_t id : {kAmount, kFrequency, kPinch, kSensitivity, kMix}) {
+            for (double v : {0.0, 0.1, 1.0 / 3.0, 0.5, 0.7071, 0.999999, 1.0}) {
+                ASSERT_EQ(c.set_parameter_normalised(ctrl, id, v), V3_OK);
+                EXPECT_EQ(dorv->value(id), v) << id << " " << v << " active " << active;
+            }
+        }
+    }
+    for (double plain : {20.0, 55.5, 1000.0, 4321.0, 12000.0}) {
+        const double t = c.plain_parameter_to_normalised(ctrl, kFrequency, plain);
+        EXPECT_NEAR(c.normalised_parameter_to_plain(ctrl, kFrequency, t), plain, plain * 1e-14);
+    }
 }
 
 TEST(Vst3Dorv, ValueTextsAreThePluginsOwn) {
@@ -241,6 +290,48 @@ TEST(Vst3Dorv, StateIsTheClapStateAndRoundTrips) {
     }
 }
 
+// A host's generic editor or a validator sets values through the controller
+// while the plug-in runs: they read back as given, the next block uses them
+// and the state holds them; a state loaded before that block replaces them.
+TEST(Vst3Dorv, ControllerValuesSetWhileProcessingReachThePluginAndItsState) {
+    Dorv dorv;
+    ASSERT_TRUE(dorv.plugin);
+    ASSERT_TRUE(dorv->start(48000.0, 512));
+    const std::vector<float> inL = testSignal(512, 5), inR = testSignal(512, 6);
+    std::vector<float> outL, outR;
+    ASSERT_EQ(dorv->processStereo(inL, inR, outL, outR), V3_OK);
+    ASSERT_NE(outL, inL);
+
+    const std::pair<uint32_t, double> settings[] = {{kAmount, 0.0}, {kFrequency, 0.37}};
+    const auto& c = dorv->ctrl();
+    for (auto [id, v] : settings) {
+        ASSERT_EQ(c.set_parameter_normalised(dorv->controller(), id, v), V3_OK);
+        EXPECT_EQ(dorv->value(id), v) << id;
+    }
+    // Amount 0: the next block passes the input unchanged.
+    ASSERT_EQ(dorv->processStereo(inL, inR, outL, outR), V3_OK);
+    EXPECT_EQ(outL, inL);
+    EXPECT_EQ(outR, inR);
+    for (auto [id, v] : settings) EXPECT_EQ(dorv->value(id), v) << id;
+
+    Clap clap;
+    ASSERT_TRUE(clap.instance);
+    kithost::InputEventList in;
+    for (auto [id, v] : settings)
+        in.paramValue(0, id, c.normalised_parameter_to_plain(dorv->controller(), id, v));
+    kithost::OutputEventList out;
+    ASSERT_TRUE(clap.instance->flush(in, out));
+    const std::vector<uint8_t> state = dorv->saveState();
+    EXPECT_EQ(clap.instance->saveState(), state);
+
+    // A value set, then a state loaded before the next block: the state counts.
+    ASSERT_EQ(c.set_parameter_normalised(dorv->controller(), kAmount, 0.9), V3_OK);
+    ASSERT_EQ(dorv->loadState(state), V3_OK);
+    ASSERT_EQ(dorv->processStereo(inL, inR, outL, outR), V3_OK);
+    EXPECT_EQ(dorv->value(kAmount), 0.0);
+    EXPECT_EQ(dorv->saveState(), state);
+}
+
 TEST(Vst3Dorv, MalformedStateIsRefusedAndChangesNothing) {
     Dorv dorv;
     ASSERT_TRUE(dorv.plugin);
@@ -261,20 +352,21 @@ struct Change {
     double normalised;
 };
 
+template <class Sample>
 void expectSameAsClap(const std::vector<Change>& changes, size_t blocks, size_t blockSize) {
     Dorv dorv;
     Clap clap;
     ASSERT_TRUE(dorv.plugin && clap.instance);
-    ASSERT_TRUE(dorv->start(48000.0, int32_t(blockSize)));
+    const int32_t sampleSize = sizeof(Sample) == 8 ? V3_SAMPLE_64 : V3_SAMPLE_32;
+    ASSERT_TRUE(dorv->start(48000.0, int32_t(blockSize), V3_REALTIME, sampleSize));
     ASSERT_TRUE(clap.instance->activate(48000.0, 1, uint32_t(blockSize)));
     ASSERT_TRUE(clap.instance->startProcessing());
 
     const std::vector<float> left = testSignal(blocks * blockSize, 1);
     const std::vector<float> right = testSignal(blocks * blockSize, 2);
     for (size_t b = 0; b < blocks; ++b) {
-        std::vector<float> inL(left.begin() + b * blockSize, left.begin() + (b + 1) * blockSize);
-        std::vector<float> inR(right.begin() + b * blockSize, right.begin() + (b + 1) * blockSize);
-        std::vector<float> vstL, vstR;
+        std::vector<Sample> inL(left.begin() + b * blockSize, left.begin() + (b + 1) * blockSize);
+        std::vector<Sample> inR(right.begin() + b * blockSize, right.begin() + (b + 1) * blockSize);
         Owned<ParamChanges> vstChanges(new ParamChanges);
         kithost::InputEventList clapEvents;
         for (const Change& c : changes) {
@@ -285,29 +377,59 @@ void expectSameAsClap(const std::vector<Change>& changes, size_t blocks, size_t 
                 dorv->ctrl().normalised_parameter_to_plain(dorv->controller(), c.id, c.normalised));
         }
         clapEvents.sortByTime();
-        ASSERT_EQ(dorv->processStereo(inL, inR, vstL, vstR, vstChanges.object), V3_OK);
-
-        std::vector<float> clapL(blockSize), clapR(blockSize);
-        float* in[] = {inL.data(), inR.data()};
-        float* out[] = {clapL.data(), clapR.data()};
-        clap.instance->process(in, out, uint32_t(blockSize), &clapEvents);
-        ASSERT_EQ(std::memcmp(vstL.data(), clapL.data(), blockSize * sizeof(float)), 0)
+        std::vector<Sample> vstL(blockSize), vstR(blockSize), clapL(blockSize), clapR(blockSize);
+        Sample* in[] = {inL.data(), inR.data()};
+        Sample* vstOut[] = {vstL.data(), vstR.data()};
+        Sample* clapOut[] = {clapL.data(), clapR.data()};
+        ASSERT_EQ(dorv->process(std::span<Sample* const>(in), vstOut, int32_t(blockSize),
+                                vstChanges.object),
+                  V3_OK);
+        clap.instance->process(std::span<Sample* const>(in), clapOut, uint32_t(blockSize),
+                               &clapEvents);
+        ASSERT_EQ(std::memcmp(vstL.data(), clapL.data(), blockSize * sizeof(Sample)), 0)
             << "block " << b;
-        ASSERT_EQ(std::memcmp(vstR.data(), clapR.data(), blockSize * sizeof(float)), 0)
+        ASSERT_EQ(std::memcmp(vstR.data(), clapR.data(), blockSize * sizeof(Sample)), 0)
             << "block " << b;
     }
 }
 
 TEST(Vst3Dorv, ProcessingMatchesTheClapPluginWithChangesAtTheirOffsets) {
-    expectSameAsClap({{0, 100, kAmount, 1.0},
-                      {0, 100, kFrequency, 0.1},
-                      {1, 0, kPinch, 0.8},
-                      {1, 300, kDirection, 1.0},
-                      {2, 511, kMix, 0.5},
-                      {3, 17, kHitsOnly, 1.0},
-                      {3, 200, kSensitivity, 0.9},
-                      {4, 250, kDelta, 1.0}},
-                     8, 512);
+    const std::vector<Change> changes = {{0, 100, kAmount, 1.0},      {0, 100, kFrequency, 0.1},
+                                         {1, 0, kPinch, 0.8},         {1, 300, kDirection, 1.0},
+                                         {2, 511, kMix, 0.5},         {3, 17, kHitsOnly, 1.0},
+                                         {3, 200, kSensitivity, 0.9}, {4, 250, kDelta, 1.0}};
+    expectSameAsClap<float>(changes, 8, 512);
+    expectSameAsClap<double>(changes, 8, 512);
+}
+
+// An output channel that is all zeros is flagged silent, in either sample size.
+TEST(Vst3Dorv, SilentOutputChannelsAreFlagged) {
+    for (int32_t sampleSize : {V3_SAMPLE_32, V3_SAMPLE_64}) {
+        SCOPED_TRACE(sampleSize);
+        Dorv dorv;
+        ASSERT_TRUE(dorv.plugin);
+        ASSERT_TRUE(dorv->start(48000.0, 256, V3_REALTIME, sampleSize));
+        const std::vector<float> hits = testSignal(256, 9), silence(256, 0.0f);
+        struct Case {
+            const std::vector<float>& left;
+            const std::vector<float>& right;
+            uint64_t silent;
+        };
+        for (const Case& c : {Case{silence, silence, 3}, Case{hits, silence, 2},
+                              Case{hits, hits, 0}, Case{silence, silence, 0}}) {
+            std::vector<double> wideL(c.left.begin(), c.left.end());
+            std::vector<double> wideR(c.right.begin(), c.right.end()), wideOutL(256), wideOutR(256);
+            std::vector<float> outL, outR;
+            double* in[] = {wideL.data(), wideR.data()};
+            double* out[] = {wideOutL.data(), wideOutR.data()};
+            ASSERT_EQ(sampleSize == V3_SAMPLE_64
+                          ? dorv->process(std::span<double* const>(in), out, 256)
+                          : dorv->processStereo(c.left, c.right, outL, outR),
+                      V3_OK);
+            // The last case: silence in, the chain still ringing out.
+            EXPECT_EQ(dorv->outputSilence(), c.silent);
+        }
+    }
 }
 
 TEST(Vst3Dorv, AmountZeroPassesTheInputUnchanged) {
@@ -332,22 +454,22 @@ TEST(Vst3Dorv, ParameterOnlyCallsApplyTheirValues) {
     ASSERT_TRUE(dorv->start());
     Owned<ParamChanges> changes(new ParamChanges);
     changes->add(kPinch, 0, 0.25);
-    ASSERT_EQ(dorv->process({}, {}, 0, changes.object), V3_OK);
+    ASSERT_EQ(dorv->process(std::span<float* const>{}, {}, 0, changes.object), V3_OK);
     EXPECT_DOUBLE_EQ(dorv->value(kPinch), 0.25);
     // Host automation is no edit of the plug-in's own: the handler hears nothing.
     EXPECT_TRUE(dorv.handler->calls().empty());
 }
 
-TEST(Vst3Dorv, ProcessNeedsActivationAnd32BitSamples) {
+TEST(Vst3Dorv, ProcessNeedsActivationAndAKnownSampleSize) {
     Dorv dorv;
     ASSERT_TRUE(dorv.plugin);
     std::vector<float> inL(64, 0.5f), inR(64, 0.5f), outL, outR;
     EXPECT_NE(dorv->processStereo(inL, inR, outL, outR), V3_OK);
-    v3_process_setup setup{V3_REALTIME, V3_SAMPLE_64, 64, 48000.0};
+    v3_process_setup setup{V3_REALTIME, 3, 64, 48000.0};
     EXPECT_NE(dorv->proc().setup_processing(dorv->processor(), &setup), V3_OK);
     ASSERT_TRUE(dorv->start(48000.0, 64));
     v3_process_data data{};
-    data.symbolic_sample_size = V3_SAMPLE_64;
+    data.symbolic_sample_size = 3;
     data.nframes = 64;
     EXPECT_NE(dorv->proc().process(dorv->processor(), &data), V3_OK);
     EXPECT_EQ(dorv->processStereo(inL, inR, outL, outR), V3_OK);

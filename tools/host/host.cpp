@@ -77,6 +77,8 @@ const char* extensionId(HostExtension extension) {
             return KIT_CLAP_EXT_CONTEXT_MENU;
         case HostExtension::PresetLoad:
             return KIT_CLAP_EXT_PRESET_LOAD;
+        case HostExtension::Tail:
+            return KIT_CLAP_EXT_TAIL;
     }
     return "";
 }
@@ -127,6 +129,7 @@ struct Host::Callbacks {
         static const kit_clap_host_context_menu menu{&menuPopulate, &menuPerform, &menuCanPopup,
                                                      &menuPopup};
         static const kit_clap_host_preset_load presetLoad{&presetLoadError, &presetLoaded};
+        static const kit_clap_host_tail tail{&tailChanged};
         switch (extension) {
             case HostExtension::Params:
                 return &params;
@@ -146,6 +149,8 @@ struct Host::Callbacks {
                 return &menu;
             case HostExtension::PresetLoad:
                 return &presetLoad;
+            case HostExtension::Tail:
+                return &tail;
         }
         return nullptr;
     }
@@ -197,6 +202,17 @@ struct Host::Callbacks {
             std::lock_guard guard(h->lock_);
             h->calls_.threadViolations.push_back(
                 "clap.params request_flush called from the audio thread");
+        }
+    }
+
+    // ---- clap.tail ---------------------------------------------------------
+    static void tailChanged(const clap_host* host) {
+        Host* h = get(host);
+        if (!h) return;
+        ++h->calls_.tailChanged;
+        if (!h->isAudioThread()) {
+            std::lock_guard guard(h->lock_);
+            h->calls_.threadViolations.push_back("clap.tail changed called off the audio thread");
         }
     }
 

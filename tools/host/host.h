@@ -1,7 +1,7 @@
 // Host: the clap_host a plug-in instance talks to. It offers params, latency,
-// gui, timer-support, state, log, thread-check, context-menu and preset-load, each of which
-// can be withdrawn to act as a host without it, and it records every call the
-// plug-in makes (see HostCalls). Requests that need action (restart, process,
+// gui, timer-support, state, log, thread-check, context-menu, preset-load and
+// tail, each of which can be withdrawn to act as a host without it, and it
+// records every call the plug-in makes (see HostCalls). Requests that need action (restart, process,
 // callback, flush) are also kept as pending flags that a host loop takes; see
 // Instance::idle().
 //
@@ -38,11 +38,13 @@ enum class HostExtension : uint8_t {
     ThreadCheck,
     ContextMenu,
     PresetLoad,
+    Tail,
 };
 inline constexpr HostExtension kHostExtensions[] = {
     HostExtension::Params,       HostExtension::Latency,     HostExtension::Gui,
     HostExtension::TimerSupport, HostExtension::State,       HostExtension::Log,
     HostExtension::ThreadCheck,  HostExtension::ContextMenu, HostExtension::PresetLoad,
+    HostExtension::Tail,
 };
 const char* extensionId(HostExtension extension);
 

@@ -3,9 +3,9 @@
 namespace kithost {
 
 void HostCalls::reset() {
-    for (auto* counter :
-         {&requestRestart, &requestProcess, &requestCallback, &requestFlush, &latencyChanged,
-          &resizeHintsChanged, &requestShow, &requestHide, &markDirty, &menuCanPopup}) {
+    for (auto* counter : {&requestRestart, &requestProcess, &requestCallback, &requestFlush,
+                          &latencyChanged, &resizeHintsChanged, &requestShow, &requestHide,
+                          &markDirty, &menuCanPopup, &tailChanged}) {
         counter->store(0);
     }
     extensionQueries.clear();

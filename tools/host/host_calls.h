@@ -103,7 +103,10 @@ struct HostCalls {
     std::vector<MenuPopup> menuPopups;
     // clap.preset-load/2
     std::vector<PresetLoadReport> presetLoads;
-    // A main-thread callback made off the main thread, or request_flush made
+    // clap.tail
+    std::atomic<uint32_t> tailChanged{0};
+    // A main-thread callback made off the main thread, an audio-thread one
+    // made off the audio thread, or request_flush made
     // from the audio thread: one line naming the callback.
     std::vector<std::string> threadViolations;
 

@@ -143,20 +143,30 @@ clap_process_status Instance::process(const ProcessCall& call) {
     if (state_ != InstanceState::Processing || call.frames > maxFrames_) {
         return CLAP_PROCESS_ERROR;
     }
-    size_t channels = 0;
-    for (const AudioBus& bus : call.inputs) channels += bus.channels.size();
-    for (const AudioBus& bus : call.outputs) channels += bus.channels.size();
+    size_t channels = 0, channels64 = 0;
+    for (std::span<const AudioBus> buses : {call.inputs, call.outputs}) {
+        for (const AudioBus& bus : buses) {
+            channels += bus.channels.size();
+            channels64 += bus.channels64.size();
+        }
+    }
     channelPointers_.resize(channels);
+    channelPointers64_.resize(channels64);
 
     float** next = channelPointers_.data();
-    auto fill = [&next](std::span<const AudioBus> buses, std::vector<clap_audio_buffer>& out) {
+    double** next64 = channelPointers64_.data();
+    auto fill = [&](std::span<const AudioBus> buses, std::vector<clap_audio_buffer>& out) {
         out.resize(buses.size());
         for (size_t i = 0; i < buses.size(); ++i) {
             const AudioBus& bus = buses[i];
             std::copy(bus.channels.begin(), bus.channels.end(), next);
-            out[i] = {next, nullptr, static_cast<uint32_t>(bus.channels.size()), bus.latency,
-                      bus.constantMask};
+            std::copy(bus.channels64.begin(), bus.channels64.end(), next64);
+            out[i] = {bus.channels.empty() ? nullptr : next,
+                      bus.channels64.empty() ? nullptr : next64,
+                      static_cast<uint32_t>(std::max(bus.channels.size(), bus.channels64.size())),
+                      bus.latency, bus.constantMask};
             next += bus.channels.size();
+            next64 += bus.channels64.size();
         }
     };
     fill(call.inputs, inBuffers_);
@@ -191,12 +201,27 @@ clap_process_status Instance::process(std::span<float* const> inputs,
                                       std::span<float* const> outputs, uint32_t frames,
                                       const InputEventList* inEvents, OutputEventList* outEvents,
                                       const clap_event_transport* transport) {
-    const AudioBus in{inputs};
-    const AudioBus out{outputs};
+    return processMain(AudioBus{inputs}, AudioBus{outputs}, frames, inEvents, outEvents, transport);
+}
+
+clap_process_status Instance::process(std::span<double* const> inputs,
+                                      std::span<double* const> outputs, uint32_t frames,
+                                      const InputEventList* inEvents, OutputEventList* outEvents,
+                                      const clap_event_transport* transport) {
+    return processMain(AudioBus{{}, inputs}, AudioBus{{}, outputs}, frames, inEvents, outEvents,
+                       transport);
+}
+
+clap_process_status Instance::processMain(const AudioBus& in, const AudioBus& out, uint32_t frames,
+                                          const InputEventList* inEvents,
+                                          OutputEventList* outEvents,
+                                          const clap_event_transport* transport) {
+    const bool hasIn = !in.channels.empty() || !in.channels64.empty();
+    const bool hasOut = !out.channels.empty() || !out.channels64.empty();
     ProcessCall call;
     call.frames = frames;
-    if (!inputs.empty()) call.inputs = std::span(&in, 1);
-    if (!outputs.empty()) call.outputs = std::span(&out, 1);
+    if (hasIn) call.inputs = std::span(&in, 1);
+    if (hasOut) call.outputs = std::span(&out, 1);
     call.inEvents = inEvents;
     call.outEvents = outEvents;
     call.transport = transport;

@@ -41,10 +41,12 @@ namespace kithost {
 
 enum class InstanceState { Created, Initialised, Active, Processing };
 
-// The channels of one audio port for one process call. The pointers are the
-// caller's; an input and an output may share them for in-place processing.
+// The channels of one audio port for one process call, 32-bit or 64-bit
+// (CLAP lets each port have either). The pointers are the caller's; an input
+// and an output may share them for in-place processing.
 struct AudioBus {
-    std::span<float* const> channels;
+    std::span<float* const> channels{};
+    std::span<double* const> channels64{};
     uint64_t constantMask = 0;
     uint32_t latency = 0;
 };
@@ -86,6 +88,16 @@ class Instance {
     clap_process_status process(const ProcessCall& call);
     // One main port each way; an empty span means no port that way.
     clap_process_status process(std::span<float* const> inputs, std::span<float* const> outputs,
+                                uint32_t frames, const InputEventList* inEvents = nullptr,
+                                OutputEventList* outEvents = nullptr,
+                                const clap_event_transport* transport = nullptr);
+    // The constant mask the plug-in left on output port `port` in the last
+    // process call (0 for a port it did not have).
+    uint64_t outputConstantMask(size_t port) const {
+        return port < outBuffers_.size() ? outBuffers_[port].constant_mask : 0;
+    }
+    // The same with 64-bit buffers.
+    clap_process_status process(std::span<double* const> inputs, std::span<double* const> outputs,
                                 uint32_t frames, const InputEventList* inEvents = nullptr,
                                 OutputEventList* outEvents = nullptr,
                                 const clap_event_transport* transport = nullptr);
@@ -173,6 +185,9 @@ class Instance {
   private:
     Instance(const PluginLibrary& library, Host& host, const clap_plugin* plugin);
     void findExtensions();
+    clap_process_status processMain(const AudioBus& in, const AudioBus& out, uint32_t frames,
+                                    const InputEventList* inEvents, OutputEventList* outEvents,
+                                    const clap_event_transport* transport);
 
     const PluginLibrary& library_;
     Host& host_;
@@ -199,6 +214,7 @@ class Instance {
     std::vector<clap_audio_buffer> inBuffers_;
     std::vector<clap_audio_buffer> outBuffers_;
     std::vector<float*> channelPointers_;
+    std::vector<double*> channelPointers64_;
     InputEventList noEvents_;
     OutputEventList dropEvents_;
 };

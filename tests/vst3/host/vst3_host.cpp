@@ -152,8 +152,8 @@ const v3_edit_controller& Plugin::ctrl() const {
     return tableOf<v3_edit_controller_cpp>(controller_)->ctrl;
 }
 
-bool Plugin::start(double sampleRate, int32_t maxBlock, int32_t mode) {
-    v3_process_setup setup{mode, V3_SAMPLE_32, maxBlock, sampleRate};
+bool Plugin::start(double sampleRate, int32_t maxBlock, int32_t mode, int32_t sampleSize) {
+    v3_process_setup setup{mode, sampleSize, maxBlock, sampleRate};
     if (proc().setup_processing(processor_, &setup) != V3_OK) return false;
     if (comp().set_active(component_, 1) != V3_OK) return false;
     active_ = true;
@@ -176,17 +176,39 @@ v3_result Plugin::process(std::span<float* const> in, std::span<float* const> ou
     v3_audio_bus_buffers outBus{};
     outBus.num_channels = int32_t(out.size());
     outBus.channel_buffers_32 = const_cast<float**>(out.data());
+    return process(inBus, outBus, !in.empty(), !out.empty(), V3_SAMPLE_32, frames, changes,
+                   context);
+}
+
+v3_result Plugin::process(std::span<double* const> in, std::span<double* const> out, int32_t frames,
+                          ParamChanges* changes, v3_process_context* context) {
+    v3_audio_bus_buffers inBus{};
+    inBus.num_channels = int32_t(in.size());
+    inBus.channel_buffers_64 = const_cast<double**>(in.data());
+    v3_audio_bus_buffers outBus{};
+    outBus.num_channels = int32_t(out.size());
+    outBus.channel_buffers_64 = const_cast<double**>(out.data());
+    return process(inBus, outBus, !in.empty(), !out.empty(), V3_SAMPLE_64, frames, changes,
+                   context);
+}
+
+v3_result Plugin::process(v3_audio_bus_buffers& inBus, v3_audio_bus_buffers& outBus, bool hasIn,
+                          bool hasOut, int32_t sampleSize, int32_t frames, ParamChanges* changes,
+                          v3_process_context* context) {
     v3_process_data data{};
     data.process_mode = V3_REALTIME;
-    data.symbolic_sample_size = V3_SAMPLE_32;
+    data.symbolic_sample_size = sampleSize;
     data.nframes = frames;
-    data.num_input_buses = in.empty() ? 0 : 1;
-    data.num_output_buses = out.empty() ? 0 : 1;
-    data.inputs = in.empty() ? nullptr : &inBus;
-    data.outputs = out.empty() ? nullptr : &outBus;
+    data.num_input_buses = hasIn ? 1 : 0;
+    data.num_output_buses = hasOut ? 1 : 0;
+    data.inputs = hasIn ? &inBus : nullptr;
+    data.outputs = hasOut ? &outBus : nullptr;
     data.input_params = changes ? changes->asInterface() : nullptr;
     data.ctx = context;
-    return proc().process(processor_, &data);
+    outBus.channel_silence_bitset = ~uint64_t(0);  // the plug-in must say
+    const v3_result r = proc().process(processor_, &data);
+    outputSilence_ = outBus.channel_silence_bitset;
+    return r;
 }
 
 v3_result Plugin::processStereo(const std::vector<float>& inL, const std::vector<float>& inR,

@@ -64,12 +64,17 @@ class Plugin {
 
     // setup_processing, set_active(true), set_processing(true).
     bool start(double sampleRate = 48000.0, int32_t maxBlock = 1024,
-               int32_t mode = 0 /* V3_REALTIME */);
+               int32_t mode = 0 /* V3_REALTIME */, int32_t sampleSize = 0 /* V3_SAMPLE_32 */);
     // set_processing(false), set_active(false).
     void stop();
     // One block on the first bus pair; `in` and `out` hold one pointer per channel.
     v3_result process(std::span<float* const> in, std::span<float* const> out, int32_t frames,
                       ParamChanges* changes = nullptr, v3_process_context* context = nullptr);
+    // The same with 64-bit samples (after start with V3_SAMPLE_64).
+    v3_result process(std::span<double* const> in, std::span<double* const> out, int32_t frames,
+                      ParamChanges* changes = nullptr, v3_process_context* context = nullptr);
+    // The output bus's channel_silence_bitset after the last process call.
+    uint64_t outputSilence() const { return outputSilence_; }
     // Stereo convenience: processes `in` (two channels) into `out`.
     v3_result processStereo(const std::vector<float>& inL, const std::vector<float>& inR,
                             std::vector<float>& outL, std::vector<float>& outR,
@@ -90,8 +95,12 @@ class Plugin {
     v3_component** component_ = nullptr;
     v3_audio_processor** processor_ = nullptr;
     v3_edit_controller** controller_ = nullptr;
+    v3_result process(v3_audio_bus_buffers& inBus, v3_audio_bus_buffers& outBus, bool hasIn,
+                      bool hasOut, int32_t sampleSize, int32_t frames, ParamChanges* changes,
+                      v3_process_context* context);
     bool active_ = false;
     bool processing_ = false;
+    uint64_t outputSilence_ = 0;
 };
 
 // "io.tvq.dorv"'s documented class id.
