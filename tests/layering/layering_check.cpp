@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <string_view>
@@ -30,12 +31,13 @@ enum class Layer {
     Tools,
     ClapRecords,
     Lv2PortLayout,
+    Ring,
     Tests,
     None
 };
 
 // Folders in the order they are matched: the deeper folder first.
-constexpr std::array<std::pair<std::string_view, Layer>, 11> kFolders{{
+constexpr std::array<std::pair<std::string_view, Layer>, 12> kFolders{{
     {"kit/ui/", Layer::Ui},
     {"kit/glyph/", Layer::Glyph},
     {"kit/vst3/", Layer::Vst3},
@@ -45,15 +47,16 @@ constexpr std::array<std::pair<std::string_view, Layer>, 11> kFolders{{
     {"tools/", Layer::Tools},
     {"clap_extras/", Layer::ClapRecords},
     {"lv2_port_layout/", Layer::Lv2PortLayout},
+    {"spsc_ring/", Layer::Ring},
     {"tests/", Layer::Tests},
     {"bench/", Layer::Tests},
 }};
 
 // Folders a quoted or angled include is looked up in after the including
 // file's own folder: the repository root and the include folders the build
-// exports (our host library's, the CLAP records' and the LV2 port layout's).
-constexpr std::array<std::string_view, 4> kIncludeRoots{"", "tools/", "clap_extras/",
-                                                        "lv2_port_layout/"};
+// exports (our host library's and the header-only targets').
+constexpr std::array<std::string_view, 5> kIncludeRoots{"", "tools/", "clap_extras/",
+                                                        "lv2_port_layout/", "spsc_ring/"};
 
 // The folder a layer is named by (the first that holds it).
 std::string_view layerName(Layer layer) {
@@ -71,27 +74,32 @@ Layer layerOf(std::string_view relative) {
 // What each layer may include besides itself and outside code.
 bool allowed(Layer from, Layer to) {
     if (from == to || to == Layer::None) return true;
+    const auto oneOf = [to](std::initializer_list<Layer> layers) {
+        return std::find(layers.begin(), layers.end(), to) != layers.end();
+    };
+    using enum Layer;
     switch (from) {
-        case Layer::Core:
-            return to == Layer::Glyph || to == Layer::ClapRecords;
-        case Layer::Ui:
-            return to == Layer::Core || to == Layer::Glyph || to == Layer::ClapRecords;
-        case Layer::Product:
-            return to == Layer::Core || to == Layer::Ui || to == Layer::Glyph ||
-                   to == Layer::ClapRecords;
+        case Core:
+            return oneOf({Glyph, ClapRecords, Ring});
+        case Ui:
+            return oneOf({Core, Glyph, ClapRecords, Ring});
+        case Product:
+            return oneOf({Core, Ui, Glyph, ClapRecords, Ring});
         // The adapters and the tools are hosts: they reach a plug-in only
         // through its clap_entry. The LV2 adapter lays out its ports and the
         // LV2 Turtle tool describes them by the same header.
-        case Layer::Vst3:
-            return to == Layer::ClapRecords;
-        case Layer::Lv2:
-        case Layer::Tools:
-            return to == Layer::ClapRecords || to == Layer::Lv2PortLayout;
-        case Layer::Glyph:
-        case Layer::ClapRecords:
-        case Layer::Lv2PortLayout:
-        case Layer::Tests:
-        case Layer::None:
+        case Vst3:
+            return oneOf({ClapRecords, Ring});
+        case Lv2:
+            return oneOf({ClapRecords, Lv2PortLayout, Ring});
+        case Tools:
+            return oneOf({ClapRecords, Lv2PortLayout});
+        case Glyph:
+        case ClapRecords:
+        case Lv2PortLayout:
+        case Ring:
+        case Tests:
+        case None:
             return false;
     }
     return false;
@@ -148,7 +156,8 @@ bool isSource(const fs::path& path) {
 // includes, and with `marked` the lines carrying the fixture's marker.
 void check(const fs::path& root, std::vector<Refusal>& refused, std::vector<Refusal>* marked) {
     std::vector<fs::path> files;
-    for (std::string_view top : {"kit", "vrm", "tools", "clap_extras", "lv2_port_layout"}) {
+    for (std::string_view top :
+         {"kit", "vrm", "tools", "clap_extras", "lv2_port_layout", "spsc_ring"}) {
         std::error_code error;
         if (!fs::is_directory(root / top, error)) continue;
         for (const auto& entry : fs::recursive_directory_iterator(root / top))
