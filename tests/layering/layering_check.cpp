@@ -155,9 +155,12 @@ bool isSource(const fs::path& path) {
 // Checks every source file under root's layer folders; appends the refused
 // includes, and with `marked` the lines carrying the fixture's marker.
 void check(const fs::path& root, std::vector<Refusal>& refused, std::vector<Refusal>* marked) {
+    // Every production layer's top folder, each once.
+    std::set<std::string_view> tops;
+    for (const auto& [folder, layer] : kFolders)
+        if (layer != Layer::Tests) tops.insert(folder.substr(0, folder.find('/')));
     std::vector<fs::path> files;
-    for (std::string_view top :
-         {"kit", "vrm", "tools", "clap_extras", "lv2_port_layout", "spsc_ring"}) {
+    for (std::string_view top : tops) {
         std::error_code error;
         if (!fs::is_directory(root / top, error)) continue;
         for (const auto& entry : fs::recursive_directory_iterator(root / top))
