@@ -2,7 +2,7 @@
 // Each lives in the file named after it.
 #pragma once
 
-#include "kit/clap_extras.h"
+#include "clap_extras.h"
 
 #include <clap/ext/audio-ports.h>
 #include <clap/ext/gui.h>

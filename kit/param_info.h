@@ -23,16 +23,16 @@ enum class ParamKind : uint32_t {
 
 struct ParamInfo {
     uint32_t id = 0;
-    std::string_view key;
-    std::string_view name;
+    std::string_view key = {};
+    std::string_view name = {};
     ParamKind kind = ParamKind::Plain;
     double min = 0.0;
     double max = 1.0;
     double defaultValue = 0.0;
-    std::span<const std::string_view> choices;
+    std::span<const std::string_view> choices = {};
     bool logScale = false;
     bool minusInfinityAtMin = false;
-    std::string_view help;
+    std::string_view help = {};
     bool hidden = false;
 };
 

@@ -4,8 +4,8 @@
 // A product supplies its parameter table and overrides the hooks below.
 #pragma once
 
+#include "clap_extras.h"
 #include "kit/change_history.h"
-#include "kit/clap_extras.h"
 #include "kit/editor.h"
 #include "kit/factory_preset.h"
 #include "kit/glyph/command.h"
@@ -16,6 +16,7 @@
 #include "kit/param_set.h"
 #include "kit/preset_library.h"
 #include "kit/process_block.h"
+#include "kit/size.h"
 #include "kit/snapshot.h"
 #include "kit/stage_settings.h"
 #include "kit/state_entries.h"
@@ -38,11 +39,6 @@ class View;
 }
 
 enum class PluginKind : uint32_t { Effect = 0, NoteEffect = 1, Instrument = 2 };
-
-struct Size {
-    float width = 0.0f;
-    float height = 0.0f;
-};
 
 // What a knob would take as a "modulation" drag payload; no product offers one yet.
 struct ModulationSource;

@@ -8,7 +8,7 @@
 // providers may run side by side.
 #pragma once
 
-#include "kit/clap_extras.h"
+#include "clap_extras.h"
 #include "kit/factory_preset.h"
 
 #include <clap/plugin.h>

@@ -9,7 +9,7 @@
 #include "host/preset_indexer.h"
 #include "host/version_flag.h"
 
-#include "kit/clap_extras.h"
+#include "clap_extras.h"
 
 #include <cstdio>
 #include <memory>

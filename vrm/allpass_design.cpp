@@ -1,5 +1,7 @@
 #include "vrm/allpass_design.h"
 
+#include "vrm/tuning.h"
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -35,7 +37,8 @@ void AllpassDesign::restart(double rate) {
     frequency = 0.0;
     pinch = 0.0;
     direction = 0;
-    crossfadeLength = std::max<uint32_t>(1, uint32_t(rate * 0.02));
+    crossfadeLength =
+        std::max<uint32_t>(1, uint32_t(rate * (tuning::kCoefficientGlideMs / 1000.0)));
     clearDesign();
 }
 

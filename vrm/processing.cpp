@@ -3,6 +3,7 @@
 // reads.
 #include "vrm/allpass_tail.h"
 #include "vrm/dorv.h"
+#include "vrm/tuning.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,14 +22,14 @@ void Dorv::prepare(double rate) {
 
     audioDesign_.restart(rate);
 
-    releaseFactor_ = float(std::exp(-1000.0 / (rate * 10.0)));
-    averageFactor_ = float(std::exp(-1000.0 / (rate * 40.0)));
-    holdLength_ = uint32_t(rate * 60.0 / 1000.0);
+    releaseFactor_ = float(std::exp(-1000.0 / (rate * tuning::kEnvelopeReleaseMs)));
+    averageFactor_ = float(std::exp(-1000.0 / (rate * tuning::kAverageMs)));
+    holdLength_ = uint32_t(rate * tuning::kHitHoldMs / 1000.0);
     envelope_ = 0.0f;
     average_ = 0.0f;
     holdLeft_ = 0;
 
-    const float smoothing = float(1.0 - std::exp(-1000.0 / (rate * 20.0)));
+    const float smoothing = float(1.0 - std::exp(-1000.0 / (rate * tuning::kBlendSmoothingMs)));
     hitsOnly_.factor = smoothing;
     mix_.factor = smoothing;
     dry_.factor = smoothing;
@@ -382,7 +383,9 @@ void Dorv::run(const In* inL, const In* inR, Out* outL, Out* outR, const kit::Pr
     }
     samplesSinceTail_ += frames;
 
-    threshold_ = float(std::pow(10.0, (-6.0 - value(kSensitivity) * 48.0 / 100.0) / 20.0));
+    threshold_ = float(std::pow(10.0, (tuning::kThresholdAtNoSensitivityDb -
+                                       value(kSensitivity) * tuning::kThresholdRangeDb / 100.0) /
+                                          20.0));
     hitsOnly_.target = value(kHitsOnly) > 0.5 ? 1.0f : 0.0f;
     mix_.target = float(value(kMix) / 100.0);
     dry_.target = value(kDelta) > 0.5 ? 0.0f : 1.0f;
@@ -390,9 +393,10 @@ void Dorv::run(const In* inL, const In* inR, Out* outL, Out* outR, const kit::Pr
     BlockSetting setting;
     const double sr = dspSampleRate_;
     const double zap = sectionDelayFactor(p, up) * n * 1000.0 / std::max(1.0, f);
-    setting.hold = uint64_t(zap * 1.25 / 1000.0 * sr);
-    setting.fadeIn = float(1000.0 / (2.0 * sr));
-    setting.fadeOut = float(1000.0 / ((0.5 * zap + 20.0) * sr));
+    setting.hold = uint64_t(zap * tuning::kGateHoldPerZap / 1000.0 * sr);
+    setting.fadeIn = float(1000.0 / (tuning::kGateFadeInMs * sr));
+    setting.fadeOut =
+        float(1000.0 / ((tuning::kGateFadeOutPerZap * zap + tuning::kGateFadeOutMs) * sr));
 
     // The detector and the blend work in chunks of kChunk samples; the chain
     // runs over up to kSpan samples at once, which it needs to fill and drain

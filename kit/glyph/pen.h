@@ -2,22 +2,11 @@
 #pragma once
 
 #include "kit/glyph/command.h"
+#include "kit/glyph/geometry.h"
 
 #include <span>
 
 namespace kit::glyph {
-
-struct Point {
-    float x = 0.0f;
-    float y = 0.0f;
-};
-
-struct Rect {
-    float x = 0.0f;
-    float y = 0.0f;
-    float w = 0.0f;
-    float h = 0.0f;
-};
 
 class Pen {
   public:

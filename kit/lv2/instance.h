@@ -12,7 +12,7 @@
 
 #include "kit/lv2/edit_slots.h"
 #include "kit/lv2/host_record.h"
-#include "kit/lv2/port_layout.h"
+#include "lv2_port_layout.h"
 
 #include <clap/ext/gui.h>
 #include <clap/ext/latency.h>

@@ -5,8 +5,8 @@
 // module is unloaded.
 #include "kit/lv2/features.h"
 #include "kit/lv2/instance.h"
-#include "kit/lv2/port_layout.h"
 #include "kit/lv2/ui.h"
+#include "lv2_port_layout.h"
 
 #include <clap/entry.h>
 #include <clap/plugin-factory.h>

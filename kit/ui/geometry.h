@@ -1,28 +1,14 @@
-// Positions and sizes inside the editor, in view units (logical pixels).
+// Positions and sizes inside the editor, in view units (logical pixels): the
+// framework's one Point, Rect and Size.
 #pragma once
+
+#include "kit/glyph/geometry.h"
+#include "kit/size.h"
 
 namespace kit::ui {
 
-struct Point {
-    float x = 0.0f;
-    float y = 0.0f;
-};
-
-struct Rect {
-    float x = 0.0f;
-    float y = 0.0f;
-    float w = 0.0f;
-    float h = 0.0f;
-
-    // Left and top edges inside, right and bottom edges outside.
-    bool contains(Point p) const { return p.x >= x && p.x < x + w && p.y >= y && p.y < y + h; }
-    float right() const { return x + w; }
-    float bottom() const { return y + h; }
-};
-
-struct Size {
-    float width = 0.0f;
-    float height = 0.0f;
-};
+using glyph::Point;
+using glyph::Rect;
+using kit::Size;
 
 }  // namespace kit::ui

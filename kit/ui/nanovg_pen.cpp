@@ -22,7 +22,7 @@ void drawGlyph(NVGcontext* vg, Rect r, glyph::Glyph glyph, NVGcolor colour, floa
     nvgSave(vg);
     nvgBeginPath(vg);
     NanoVgPen pen(vg);
-    glyph::traceGlyph(glyph, {r.x, r.y, r.w, r.h}, pen);
+    glyph::traceGlyph(glyph, r, pen);
     nvgLineCap(vg, NVG_ROUND);
     nvgLineJoin(vg, NVG_ROUND);
     strokeGlow(vg, colour, r.w * 0.08f, glow);

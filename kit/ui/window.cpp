@@ -59,8 +59,7 @@ Button buttonOf(uint32_t button) {
 Window::Window(Plugin& plugin, double scale)
     : plugin_(&plugin), scale_(scale), input_(view_, *this) {
     input_.scale = scale_;
-    const Size size = {plugin.editorSize().width, plugin.editorSize().height};
-    view_.reset(size);
+    view_.reset(plugin.editorSize());
     if (const clap_plugin_descriptor* d = plugin.descriptor()) {
         view_.productName = d->name ? d->name : "";
         view_.version = d->version ? d->version : "";

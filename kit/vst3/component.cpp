@@ -1,6 +1,7 @@
 // The component's life cycle, its interfaces, buses, activation and state.
 #include "kit/vst3/component.h"
 
+#include "kit/vst3/component_faces.h"
 #include "kit/vst3/streams.h"
 #include "kit/vst3/tables.h"
 #include "kit/vst3/transport.h"
@@ -15,27 +16,12 @@
 namespace kit::vst3 {
 namespace {
 
-Component* self(void* s) {
-    return ownerOf<Component>(s);
-}
-
-v3_result V3_API queryInterface(void* s, const v3_tuid iid, void** obj) {
-    return self(s)->queryInterface(iid, obj);
-}
-uint32_t V3_API ref(void* s) {
-    return self(s)->ref();
-}
-uint32_t V3_API unref(void* s) {
-    return self(s)->unref();
-}
-
-// ---- IPluginBase (shared by the component and the controller) ------------------
-v3_result V3_API initialize(void* s, v3_funknown** context) {
-    return self(s)->initialize(context);
-}
-v3_result V3_API terminate(void* s) {
-    return self(s)->terminate();
-}
+using faces::initialize;
+using faces::queryInterface;
+using faces::ref;
+using faces::self;
+using faces::terminate;
+using faces::unref;
 
 // ---- IComponent -----------------------------------------------------------------
 // The component is its own controller: hosts find it by asking the component

@@ -17,10 +17,10 @@
 #include "kit/vst3/host_record.h"
 #include "kit/vst3/input_events.h"
 #include "kit/vst3/param_map.h"
-#include "kit/vst3/spsc_ring.h"
 #include "kit/vst3/timers.h"
 
-#include "kit/clap_extras.h"
+#include "clap_extras.h"
+#include "spsc_ring.h"
 
 #include <clap/ext/audio-ports.h>
 #include <clap/ext/gui.h>

@@ -1,6 +1,7 @@
 // IEditController: parameters, their texts, the component handler and the
 // view. The controller's own state is empty: the component state holds all.
 #include "kit/vst3/component.h"
+#include "kit/vst3/component_faces.h"
 #include "kit/vst3/utf16.h"
 #include "kit/vst3/view.h"
 
@@ -9,25 +10,12 @@
 namespace kit::vst3 {
 namespace {
 
-Component* self(void* s) {
-    return ownerOf<Component>(s);
-}
-
-v3_result V3_API queryInterface(void* s, const v3_tuid iid, void** obj) {
-    return self(s)->queryInterface(iid, obj);
-}
-uint32_t V3_API ref(void* s) {
-    return self(s)->ref();
-}
-uint32_t V3_API unref(void* s) {
-    return self(s)->unref();
-}
-v3_result V3_API initialize(void* s, v3_funknown** context) {
-    return self(s)->initialize(context);
-}
-v3_result V3_API terminate(void* s) {
-    return self(s)->terminate();
-}
+using faces::initialize;
+using faces::queryInterface;
+using faces::ref;
+using faces::self;
+using faces::terminate;
+using faces::unref;
 
 // The component has already read its state: it is the same object.
 v3_result V3_API setComponentState(void*, v3_bstream**) {

@@ -1,6 +1,6 @@
 #include "kit/vst3/host_record.h"
 
-#include "kit/clap_extras.h"
+#include "clap_extras.h"
 #include "kit/vst3/component.h"
 
 #include <clap/ext/gui.h>

@@ -1,6 +1,6 @@
 #include "kit/vst3/param_map.h"
 
-#include "kit/clap_extras.h"
+#include "clap_extras.h"
 #include "kit/vst3/utf16.h"
 
 #include <algorithm>

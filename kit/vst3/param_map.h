@@ -5,7 +5,7 @@
 // nearest whole value).
 #pragma once
 
-#include "kit/clap_extras.h"
+#include "clap_extras.h"
 
 #include <clap/ext/params.h>
 #include <travesty/edit_controller.h>

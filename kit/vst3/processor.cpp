@@ -1,5 +1,6 @@
 // IAudioProcessor: set-up, bus arrangements and the process call.
 #include "kit/vst3/component.h"
+#include "kit/vst3/component_faces.h"
 #include "kit/vst3/transport.h"
 
 #include <algorithm>
@@ -9,19 +10,10 @@
 namespace kit::vst3 {
 namespace {
 
-Component* self(void* s) {
-    return ownerOf<Component>(s);
-}
-
-v3_result V3_API queryInterface(void* s, const v3_tuid iid, void** obj) {
-    return self(s)->queryInterface(iid, obj);
-}
-uint32_t V3_API ref(void* s) {
-    return self(s)->ref();
-}
-uint32_t V3_API unref(void* s) {
-    return self(s)->unref();
-}
+using faces::queryInterface;
+using faces::ref;
+using faces::self;
+using faces::unref;
 
 v3_result V3_API setBusArrangements(void* s, v3_speaker_arrangement* inputs, int32_t inputCount,
                                     v3_speaker_arrangement* outputs, int32_t outputCount) {

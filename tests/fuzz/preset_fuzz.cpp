@@ -8,8 +8,8 @@
 // indexer lists the user presets the plug-in lists.
 #include "fuzz_plugin.h"
 
+#include "clap_extras.h"
 #include "host/preset_indexer.h"
-#include "kit/clap_extras.h"
 #include "kit/plugin.h"
 
 #include <clap/entry.h>

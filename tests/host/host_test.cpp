@@ -1,7 +1,7 @@
 #include "host/host.h"
 #include "host/menu_builder.h"
 
-#include "kit/clap_extras.h"
+#include "clap_extras.h"
 
 #include <clap/ext/gui.h>
 #include <clap/ext/latency.h>

@@ -16,7 +16,7 @@
 // Built several times; these defines make a broken file for the loader tests:
 // PROBE_OLD_VERSION (entry speaks CLAP 0.9), PROBE_INIT_FAILS (entry init
 // refuses), PROBE_NO_FACTORY (no plug-in factory).
-#include "kit/clap_extras.h"
+#include "clap_extras.h"
 
 #include <clap/entry.h>
 #include <clap/ext/audio-ports.h>

@@ -3,7 +3,7 @@
 #include "support/dorv.h"
 #include "temp_folder.h"
 
-#include "kit/clap_extras.h"
+#include "clap_extras.h"
 
 #include <algorithm>
 #include <string>

@@ -1,5 +1,5 @@
 // A small product on kit for the settings tests: four parameters of the
-// stepped and unstepped kinds, two factory presets, one extra text ("note"),
+// stepped and unstepped kinds (ids below), two factory presets, one extra text ("note"),
 // Dice and Mutate through the editor path, and an editor stand-in that
 // reports its pixel size, so that the plug-in's editor-side calls can be
 // driven directly with our host recording what reaches it.
@@ -22,26 +22,49 @@
 
 namespace settingstest {
 
+// Ids equal to table positions, as products number them; built with
+// KIT_TEST_SPARSE_IDS the same tests run on ids that are not, so that the
+// framework's id lookup takes its search path: 1 sits at its own position, 2
+// below the count at another, 40 and 1001 above the count.
+#ifdef KIT_TEST_SPARSE_IDS
+enum : uint32_t { kAmount = 40, kFrequency = 1, kShape = 1001, kBypass = 2 };
+#else
 enum : uint32_t { kAmount = 0, kFrequency = 1, kShape = 2, kBypass = 3 };
+#endif
 
 inline constexpr std::string_view kShapes[] = {"Sine", "Saw", "Square"};
 
 inline constexpr kit::ParamInfo kParams[] = {
-    {kAmount, "amount", "Amount", kit::ParamKind::Percent, 0, 100, 50, {}, false, false, "", false},
-    {kFrequency,
-     "frequency",
-     "Frequency",
-     kit::ParamKind::Frequency,
-     20,
-     12000,
-     1000,
-     {},
-     true,
-     false,
-     "",
-     false},
-    {kShape, "shape", "Shape", kit::ParamKind::Choice, 0, 2, 0, kShapes, false, false, "", false},
-    {kBypass, "bypass", "Bypass", kit::ParamKind::Toggle, 0, 1, 0, {}, false, false, "", false},
+    {.id = kAmount,
+     .key = "amount",
+     .name = "Amount",
+     .kind = kit::ParamKind::Percent,
+     .min = 0,
+     .max = 100,
+     .defaultValue = 50},
+    {.id = kFrequency,
+     .key = "frequency",
+     .name = "Frequency",
+     .kind = kit::ParamKind::Frequency,
+     .min = 20,
+     .max = 12000,
+     .defaultValue = 1000,
+     .logScale = true},
+    {.id = kShape,
+     .key = "shape",
+     .name = "Shape",
+     .kind = kit::ParamKind::Choice,
+     .min = 0,
+     .max = 2,
+     .defaultValue = 0,
+     .choices = kShapes},
+    {.id = kBypass,
+     .key = "bypass",
+     .name = "Bypass",
+     .kind = kit::ParamKind::Toggle,
+     .min = 0,
+     .max = 1,
+     .defaultValue = 0},
 };
 
 inline const clap_plugin_descriptor* productDescriptor() {

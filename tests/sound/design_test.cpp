@@ -116,5 +116,105 @@ TEST(AllpassDesign, GroupDelayPeaksNearFrequencyAndFollowsIt) {
     EXPECT_GT(dorv->groupDelayMs(3000), 0.0);
 }
 
+// The group delay as a user reads the dispersion curve: where it peaks and how
+// high, found by scanning the stage's 20 Hz to 20 kHz rather than from the
+// design's formulas.
+struct Peak {
+    double frequency = 0.0;
+    double delayMs = -1.0;
+};
+
+Peak groupDelayPeak(Dorv& dorv) {
+    Peak peak;
+    constexpr int kSteps = 400;
+    for (int i = 0; i <= kSteps; ++i) {
+        const double f = 20.0 * std::pow(1000.0, double(i) / kSteps);
+        const double delay = dorv.groupDelayMs(f);
+        if (delay > peak.delayMs) peak = {f, delay};
+    }
+    return peak;
+}
+
+void setTone(Dorv& dorv, double amount, double frequency, double pinch, int direction) {
+    dorv.setValue(kAmount, amount);
+    dorv.setValue(kFrequency, frequency);
+    dorv.setValue(kPinch, pinch);
+    dorv.setValue(kDirection, direction);
+}
+
+// A narrow region peaks within a tenth of an octave of Frequency; a wide one
+// (Pinch below 50 %) is a broad hill whose top may lie up to 0.6 octave off.
+double peakToleranceOctaves(double pinch) {
+    return pinch >= 50 ? 0.1 : 0.6;
+}
+
+constexpr double kSweepFrequencies[] = {20,   35,   60,   100,  180,  300,  550,
+                                        1000, 1800, 3000, 5500, 8000, 12000};
+
+// A wide region (Pinch below 50 %) above 3 kHz reaches the design's limit
+// near 21.6 kHz, where Down piles its upper sections: no peak to read there.
+bool peakReadable(double frequency, double pinch) {
+    return pinch >= 50 || frequency <= 3000;
+}
+
+TEST(GroupDelay, PeaksAtFrequencyForEveryFactoryPreset) {
+    auto dorv = std::make_unique<Dorv>(nullptr);
+    for (const kit::FactoryPreset& preset : dorv->factoryPresets()) {
+        ASSERT_TRUE(dorv->loadState(preset.text)) << preset.name;
+        const double frequency = dorv->value(kFrequency);
+        const Peak peak = groupDelayPeak(*dorv);
+        EXPECT_NEAR(std::log2(peak.frequency / frequency), 0.0,
+                    peakToleranceOctaves(dorv->value(kPinch)))
+            << preset.name << ": peak at " << peak.frequency << " Hz";
+        EXPECT_GT(peak.delayMs, 0.0) << preset.name;
+    }
+}
+
+TEST(GroupDelay, PeaksAtFrequencyAcrossSettings) {
+    auto dorv = std::make_unique<Dorv>(nullptr);
+    for (int direction : {0, 1})
+        for (double frequency : kSweepFrequencies)
+            for (double amount : {10.0, 40.0, 70.0, 100.0})
+                for (double pinch = 0; pinch <= 100; pinch += 10) {
+                    if (!peakReadable(frequency, pinch)) continue;
+                    setTone(*dorv, amount, frequency, pinch, direction);
+                    const Peak peak = groupDelayPeak(*dorv);
+                    EXPECT_NEAR(std::log2(peak.frequency / frequency), 0.0,
+                                peakToleranceOctaves(pinch))
+                        << "direction " << direction << ", " << frequency << " Hz, amount "
+                        << amount << ", pinch " << pinch << ": peak at " << peak.frequency;
+                }
+}
+
+TEST(GroupDelay, PeakGrowsWithAmountAndPinch) {
+    auto dorv = std::make_unique<Dorv>(nullptr);
+    // Where the one-second limit holds the section count back, more Amount or
+    // Pinch cannot add delay: compare only settings whose count Amount sets.
+    const auto countFollowsAmount = [](double amount, double frequency, double pinch, int dir) {
+        return sectionCount(amount, frequency, pinch / 100, dir) == std::lround(amount * 0.64);
+    };
+    for (int direction : {0, 1})
+        for (double frequency : kSweepFrequencies)
+            for (double amount = 10; amount <= 85; amount += 25)
+                for (double pinch = 0; pinch < 100; pinch += 20) {
+                    if (!peakReadable(frequency, pinch)) continue;
+                    setTone(*dorv, amount, frequency, pinch, direction);
+                    const double base = groupDelayPeak(*dorv).delayMs;
+                    const auto where = [&] {
+                        return ::testing::Message()
+                               << "direction " << direction << ", " << frequency << " Hz, amount "
+                               << amount << ", pinch " << pinch;
+                    };
+                    if (countFollowsAmount(amount + 15, frequency, pinch, direction)) {
+                        setTone(*dorv, amount + 15, frequency, pinch, direction);
+                        ASSERT_GT(groupDelayPeak(*dorv).delayMs, base) << where() << " +15 amount";
+                    }
+                    if (countFollowsAmount(amount, frequency, pinch + 20, direction)) {
+                        setTone(*dorv, amount, frequency, pinch + 20, direction);
+                        ASSERT_GT(groupDelayPeak(*dorv).delayMs, base) << where() << " +20 pinch";
+                    }
+                }
+}
+
 }  // namespace
 }  // namespace vrm

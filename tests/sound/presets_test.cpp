@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <memory>
 #include <random>
 
@@ -104,6 +107,64 @@ TEST(Mutate, StaysNearAndWithinRange) {
             ASSERT_EQ(dorv->value(kDirection), 1);
         }
     }
+}
+
+// Counts of values falling into each tenth of [low, high]; fails on a value
+// outside it.
+struct Tenths {
+    double low, high;
+    std::array<int, 10> counts{};
+
+    void add(double v) {
+        ASSERT_GE(v, low);
+        ASSERT_LE(v, high);
+        counts[std::min(9, int((v - low) / (high - low) * 10))] += 1;
+    }
+    // Even within five standard deviations of a uniform draw's count.
+    void expectEven(const char* what, int draws) const {
+        const double expected = draws / 10.0;
+        const double slack = 5 * std::sqrt(expected * 0.9);
+        for (int i = 0; i < 10; ++i)
+            EXPECT_NEAR(counts[i], expected, slack) << what << ", tenth " << i;
+    }
+};
+
+// What a wrong formula would still keep in range: the draws fill the whole
+// stated range evenly (Frequency evenly on a log scale, Direction half and half).
+TEST(Randomise, FillsTheStatedRangesEvenly) {
+    auto dorv = std::make_unique<Dorv>(nullptr);
+    constexpr int kDraws = 4000;
+    Tenths amount{20, 100}, logFrequency{std::log(120.0), std::log(6000.0)}, pinch{0, 100};
+    int up = 0;
+    for (uint32_t seed = 0; seed < kDraws; ++seed) {
+        dorv->randomise(seed * 2654435761u);
+        amount.add(dorv->value(kAmount));
+        logFrequency.add(std::log(dorv->value(kFrequency)));
+        pinch.add(dorv->value(kPinch));
+        up += dorv->value(kDirection) == 1 ? 1 : 0;
+    }
+    amount.expectEven("amount", kDraws);
+    logFrequency.expectEven("frequency", kDraws);
+    pinch.expectEven("pinch", kDraws);
+    EXPECT_NEAR(up, kDraws / 2, 5 * std::sqrt(kDraws / 4.0));
+}
+
+TEST(Mutate, FillsItsStepsEvenly) {
+    auto dorv = std::make_unique<Dorv>(nullptr);
+    constexpr int kDraws = 4000;
+    Tenths amountStep{-10, 10}, frequencyFactor{std::log(0.8), std::log(1.25)}, pinchStep{-10, 10};
+    for (uint32_t seed = 0; seed < kDraws; ++seed) {
+        dorv->setValue(kAmount, 50);
+        dorv->setValue(kFrequency, 1000);
+        dorv->setValue(kPinch, 50);
+        dorv->mutate(seed * 2654435761u);
+        amountStep.add(dorv->value(kAmount) - 50);
+        frequencyFactor.add(std::log(dorv->value(kFrequency) / 1000));
+        pinchStep.add(dorv->value(kPinch) - 50);
+    }
+    amountStep.expectEven("amount", kDraws);
+    frequencyFactor.expectEven("frequency", kDraws);
+    pinchStep.expectEven("pinch", kDraws);
 }
 
 }  // namespace

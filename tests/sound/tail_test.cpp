@@ -2,7 +2,7 @@
 // stays below -80 dB of its peak, and the tail is not much longer than that.
 #include "sound/rig.h"
 
-#include "kit/clap_extras.h"
+#include "clap_extras.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // requests reach the host.
 #include "vst3/probe_fixture.h"
 
-#include "kit/clap_extras.h"
+#include "clap_extras.h"
 
 #include <clap/ext/gui.h>
 #include <clap/ext/state.h>

@@ -2,7 +2,7 @@
 // state, and processing that matches the CLAP plug-in bit for bit.
 #include "host/vst3_host.h"
 
-#include "kit/clap_extras.h"
+#include "clap_extras.h"
 
 #include "host/event_list.h"
 #include "host/host.h"

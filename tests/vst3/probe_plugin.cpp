@@ -3,7 +3,7 @@
 // the adapter (see probe_log.h) and multiplies its input by Gain.
 #include "vst3/probe_log.h"
 
-#include "kit/clap_extras.h"
+#include "clap_extras.h"
 
 #include <clap/entry.h>
 #include <clap/ext/audio-ports.h>

@@ -1,7 +1,7 @@
 // Dorv's presets on Windows, through the built DLL and its "clap.preset-load":
 // the user's presets in APPDATA\Tolvo\io.tvq.dorv, and preset files named by
 // UTF-8 paths, both under folder names outside the active code page.
-#include "kit/clap_extras.h"
+#include "clap_extras.h"
 #include "support/dorv.h"
 #include "windows/wide_folders.h"
 

@@ -1,6 +1,6 @@
 #include "host/host.h"
 
-#include "kit/clap_extras.h"
+#include "clap_extras.h"
 
 #include <clap/ext/gui.h>
 #include <clap/ext/latency.h>

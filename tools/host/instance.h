@@ -18,7 +18,7 @@
 #include "host/menu_item.h"
 #include "host/plugin_context_menu.h"
 
-#include "kit/clap_extras.h"
+#include "clap_extras.h"
 
 #include <clap/ext/audio-ports.h>
 #include <clap/ext/gui.h>

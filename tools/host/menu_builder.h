@@ -4,7 +4,7 @@
 
 #include "host/menu_item.h"
 
-#include "kit/clap_extras.h"
+#include "clap_extras.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,7 +2,7 @@
 // host adds to a plug-in's builder, and the items a plug-in adds to ours.
 #pragma once
 
-#include "kit/clap_extras.h"
+#include "clap_extras.h"
 
 #include <cstdint>
 #include <string>

@@ -1,9 +1,9 @@
-// The plug-in side of clap.context-menu/1, which kit/clap_extras.h does not
+// The plug-in side of clap.context-menu/1, which clap_extras.h does not
 // declare: the host asks the plug-in to fill a builder for a target, and to
 // perform one of the actions it added.
 #pragma once
 
-#include "kit/clap_extras.h"
+#include "clap_extras.h"
 
 namespace kithost {
 

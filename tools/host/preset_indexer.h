@@ -13,7 +13,7 @@
 
 #include "host/library.h"
 
-#include "kit/clap_extras.h"
+#include "clap_extras.h"
 
 #include <cstdint>
 #include <memory>

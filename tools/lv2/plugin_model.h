@@ -6,7 +6,7 @@
 
 #include "host/instance.h"
 
-#include "kit/lv2/port_layout.h"
+#include "lv2_port_layout.h"
 
 #include <optional>
 #include <string>

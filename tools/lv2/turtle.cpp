@@ -1,6 +1,6 @@
 #include "turtle.h"
 
-#include "kit/lv2/port_layout.h"
+#include "lv2_port_layout.h"
 
 #include <cctype>
 #include <cstdio>

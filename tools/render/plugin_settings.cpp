@@ -1,6 +1,6 @@
 #include "plugin_settings.h"
 
-#include "kit/clap_extras.h"
+#include "clap_extras.h"
 
 #include <cctype>
 #include <cerrno>

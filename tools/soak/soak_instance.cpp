@@ -1,7 +1,7 @@
 #include "soak_instance.h"
 
+#include "clap_extras.h"
 #include "host/memory_stream.h"
-#include "kit/clap_extras.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,13 +1,14 @@
 // A fixed ring between one producer thread and one consumer thread, without
 // locks: the slot is written before the write index is released, and read
-// before the read index is released.
+// before the read index is released. Header-only and free of the framework,
+// so that the plug-in core and the format adapters share it.
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 
-namespace kit::vst3 {
+namespace kit {
 
 template <class T, uint32_t Slots>
 class SpscRing {
@@ -36,4 +37,4 @@ class SpscRing {
     std::atomic<uint32_t> read_{0};
 };
 
-}  // namespace kit::vst3
+}  // namespace kit
