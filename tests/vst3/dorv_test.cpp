@@ -8,6 +8,7 @@
 #include "host/host.h"
 #include "host/instance.h"
 #include "host/library.h"
+#include "support/dorv.h"
 
 #include <gtest/gtest.h>
 
@@ -24,16 +25,14 @@ using vst3host::Owned;
 using vst3host::ParamChanges;
 using vst3host::Plugin;
 
-enum : uint32_t {
-    kAmount = 0,
-    kFrequency = 1,
-    kPinch = 2,
-    kDirection = 3,
-    kHitsOnly = 4,
-    kSensitivity = 5,
-    kMix = 6,
-    kDelta = 7
-};
+using dorvtest::kAmount;
+using dorvtest::kDelta;
+using dorvtest::kDirection;
+using dorvtest::kFrequency;
+using dorvtest::kHitsOnly;
+using dorvtest::kMix;
+using dorvtest::kPinch;
+using dorvtest::kSensitivity;
 
 struct Dorv {
     std::unique_ptr<Module> module;
