@@ -18,6 +18,7 @@
     X(PFNGLBINDRENDERBUFFERPROC, glBindRenderbuffer)                 \
     X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray)                   \
     X(PFNGLBLENDFUNCSEPARATEPROC, glBlendFuncSeparate)               \
+    X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer)                   \
     X(PFNGLBUFFERDATAPROC, glBufferData)                             \
     X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus)     \
     X(PFNGLCOMPILESHADERPROC, glCompileShader)                       \
@@ -80,6 +81,7 @@ KIT_GL_FUNCTIONS(KIT_GL_POINTER)
 #define glBindRenderbuffer kit_glBindRenderbuffer
 #define glBindVertexArray kit_glBindVertexArray
 #define glBlendFuncSeparate kit_glBlendFuncSeparate
+#define glBlitFramebuffer kit_glBlitFramebuffer
 #define glBufferData kit_glBufferData
 #define glCheckFramebufferStatus kit_glCheckFramebufferStatus
 #define glCompileShader kit_glCompileShader

@@ -46,6 +46,26 @@ void Layer::unbind() {
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(windowFramebuffer));
 }
 
+void Layer::copyToWindow() const {
+    if (!framebuffer_) return;
+    unbind();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_->fbo);
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    unbind();
+}
+
+void Layer::copyTo(const Layer& target, PixelRect from, int x, int y) const {
+    if (!framebuffer_ || !target.framebuffer_ || from.empty()) return;
+    // GL counts rows from the bottom.
+    const int sy = height_ - from.y - from.h, ty = target.height_ - y - from.h;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_->fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.framebuffer_->fbo);
+    glBlitFramebuffer(from.x, sy, from.x + from.w, sy + from.h, x, ty, x + from.w, ty + from.h,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer_->fbo);
+}
+
 void Layer::release() {
     if (framebuffer_) nvgluDeleteFramebuffer(framebuffer_);
     framebuffer_ = nullptr;

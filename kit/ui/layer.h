@@ -7,6 +7,12 @@ struct NVGLUframebuffer;
 
 namespace kit::ui {
 
+// Whole pixels of a layer or of the window, counted from the top left.
+struct PixelRect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool empty() const { return w <= 0 || h <= 0; }
+};
+
 class Layer {
   public:
     Layer() = default;
@@ -20,6 +26,10 @@ class Layer {
     void bind();
     // Back to the window's own framebuffer.
     static void unbind();
+    // Copies the whole layer, pixel for pixel, into the window's framebuffer.
+    void copyToWindow() const;
+    // Copies `from` (this layer's pixels) to `target`, its top left at (x, y).
+    void copyTo(const Layer& target, PixelRect from, int x, int y) const;
     // Deletes the framebuffer (the context must be current); the layer stays.
     void release();
 

@@ -15,6 +15,12 @@ namespace {
 // Below this the fade waits and gathers time, so slow fades are not lost to
 // the layer's 8-bit steps.
 constexpr double kSmallestFade = 0.06;
+constexpr float kCorner = 4.0f;
+
+bool onWholePixels(float units, float scale) {
+    const float pixels = units * scale;
+    return std::abs(pixels - std::round(pixels)) < 1e-3f;
+}
 
 }  // namespace
 
@@ -38,6 +44,7 @@ void Stage::advance(double dt) {
 }
 
 void Stage::prerender(NVGcontext* vg, float scale, double dt) {
+    scale_ = scale;
     if (settings_.frozen) return;
     const int w = std::max(1, int(std::lround(bounds.w * scale)));
     const int h = std::max(1, int(std::lround(bounds.h * scale)));
@@ -67,21 +74,41 @@ void Stage::drawTrails(NVGcontext* vg, float scale, double dt) {
 }
 
 void Stage::draw(NVGcontext* vg) {
-    roundedRect(vg, bounds, 4.0f);
+    drawBackdrop(vg);
+    drawForeground(vg);
+}
+
+std::optional<Backdrop> Stage::backdrop() const {
+    const Rect b = bounds;
+    if (layer_->image() < 0 || !onWholePixels(b.x, scale_) || !onWholePixels(b.y, scale_) ||
+        !onWholePixels(b.w, scale_) || !onWholePixels(b.h, scale_) ||
+        layer_->width() != std::lround(b.w * scale_) ||
+        layer_->height() != std::lround(b.h * scale_))
+        return std::nullopt;
+    // Straight edges on whole pixels cover them wholly or not at all: only
+    // the corners blend the layer with the panel and what lies beneath.
+    const float rim = (std::ceil(kCorner * scale_) + 1.0f) / scale_;
+    if (b.w <= 2 * rim || b.h <= 2 * rim) return std::nullopt;
+    return Backdrop{layer_, b, {b.x + rim, b.y + rim, b.w - 2 * rim, b.h - 2 * rim}};
+}
+
+void Stage::drawBackdrop(NVGcontext* vg) {
+    roundedRect(vg, bounds, kCorner);
     nvgFillColor(vg, rgb(colour::panel));
     nvgFill(vg);
     if (layer_->image() >= 0) {
-        roundedRect(vg, bounds, 4.0f);
+        roundedRect(vg, bounds, kCorner);
         nvgFillPaint(vg, nvgImagePattern(vg, bounds.x, bounds.y, bounds.w, bounds.h, 0.0f,
                                          layer_->image(), 1.0f));
         nvgFill(vg);
     }
-    nvgSave(vg);
+}
+
+void Stage::drawForeground(NVGcontext* vg) {
     nvgScissor(vg, bounds.x, bounds.y, bounds.w, bounds.h);
     nvgTranslate(vg, bounds.x, bounds.y);
     nvgGlobalCompositeBlendFunc(vg, NVG_ONE, NVG_ONE);
     for (const auto& trace : traces_) trace->draw(vg, {0, 0, bounds.w, bounds.h}, settings_.glow);
-    nvgRestore(vg);
 }
 
 bool Stage::animating() const {

@@ -28,6 +28,12 @@ class Stage : public Widget {
 
     void prerender(NVGcontext* vg, float scale, double dt) override;
     void draw(NVGcontext* vg) override;
+    // The panel with the layer over it; the layer's pixels show unchanged
+    // everywhere but at the rounded corners when the stage lies on whole pixels.
+    std::optional<Backdrop> backdrop() const override;
+    void drawBackdrop(NVGcontext* vg) override;
+    // The traces' current picture.
+    void drawForeground(NVGcontext* vg) override;
     bool animating() const override;
     bool interactive() const override { return false; }
     std::optional<Help> help() const override;
@@ -43,6 +49,7 @@ class Stage : public Widget {
     Layer* layer_;
     StageSettings& settings_;
     std::vector<std::unique_ptr<Trace>> traces_;
+    float scale_ = 1.0f;     // pixels per view unit at the last prerender
     double fadeTime_ = 0.0;  // gathered since the layer was last faded
     double holdTime_ = 0.0;
 };

@@ -1,6 +1,5 @@
 #include "kit/ui/view.h"
 
-#include "kit/ui/colours.h"
 #include "kit/ui/help.h"
 
 #include <nanovg.h>
@@ -218,27 +217,66 @@ void View::prerender(NVGcontext* vg, float scale, double dt) {
     for (const auto& w : widgets_) w->prerender(vg, scale, dt);
 }
 
-void View::draw(NVGcontext* vg, double dt) {
-    nvgBeginPath(vg);
-    nvgRect(vg, 0, 0, size_.width, size_.height);
-    nvgFillColor(vg, rgb(colour::background));
-    nvgFill(vg);
+void View::tick(double dt) {
+    for (const auto& w : widgets_) w->tick(dt);
+}
+
+namespace {
+
+template <class Draw>
+void drawSaved(NVGcontext* vg, Draw&& draw) {
+    nvgSave(vg);
+    draw();
+    nvgRestore(vg);
+}
+
+}  // namespace
+
+void View::draw(NVGcontext* vg, std::optional<Rect> area) {
+    for (const auto& w : widgets_)
+        if (!area || w->bounds.overlaps(*area)) drawSaved(vg, [&] { w->draw(vg); });
+    drawOverlays(vg);
+}
+
+void View::drawBeneath(NVGcontext* vg, Rect area, const Widget& split) {
     for (const auto& w : widgets_) {
-        w->tick(dt);
-        nvgSave(vg);
-        w->draw(vg);
-        nvgRestore(vg);
+        if (w.get() == &split) {
+            if (w->bounds.overlaps(area)) drawSaved(vg, [&] { w->drawBackdrop(vg); });
+            return;
+        }
+        if (w->bounds.overlaps(area)) drawSaved(vg, [&] { w->draw(vg); });
     }
-    if (helpMode) {
-        nvgSave(vg);
-        drawHelpOverlay(vg, *this);
-        nvgRestore(vg);
+}
+
+void View::drawOver(NVGcontext* vg, Rect area, const Widget& split) {
+    bool after = false;
+    for (const auto& w : widgets_) {
+        if (w.get() == &split) {
+            after = true;
+            drawSaved(vg, [&] { w->drawForeground(vg); });
+        } else if (after && w->bounds.overlaps(area)) {
+            drawSaved(vg, [&] { w->draw(vg); });
+        }
     }
-    if (menu_) {
-        nvgSave(vg);
-        menu_->draw(vg);
-        nvgRestore(vg);
-    }
+    drawOverlays(vg);
+}
+
+void View::drawOverlays(NVGcontext* vg) {
+    if (helpMode) drawSaved(vg, [&] { drawHelpOverlay(vg, *this); });
+    if (menu_) drawSaved(vg, [&] { menu_->draw(vg); });
+}
+
+Widget* View::backdropIn(Rect area) const {
+    for (const auto& w : widgets_)
+        if (w->bounds.overlaps(area) && w->backdrop()) return w.get();
+    return nullptr;
+}
+
+Rect View::animatingArea() const {
+    Rect area;
+    for (const auto& w : widgets_)
+        if (w->animating()) area = area.w > 0.0f ? area.united(w->bounds) : w->bounds;
+    return area;
 }
 
 void View::releaseLayers() {

@@ -84,10 +84,23 @@ class View {
 
     // ---- drawing (the editor's GL context current) -------------------------
     void prerender(NVGcontext* vg, float scale, double dt);
-    void draw(NVGcontext* vg, double dt);
+    void tick(double dt);
+    // Every widget reaching into `area` (all of them without one) in order,
+    // then help mode's and the menu's overlays.
+    void draw(NVGcontext* vg, std::optional<Rect> area = std::nullopt);
+    // The same in two parts around `split`, a widget with a backdrop: the
+    // widgets before it and its backdrop, then its foreground, the widgets
+    // after it and the overlays.
+    void drawBeneath(NVGcontext* vg, Rect area, const Widget& split);
+    void drawOver(NVGcontext* vg, Rect area, const Widget& split);
+    // The first widget reaching into `area` with a backdrop, if any.
+    Widget* backdropIn(Rect area) const;
+    // The smallest rectangle around every animating widget (empty: none).
+    Rect animatingArea() const;
     void releaseLayers();
 
   private:
+    void drawOverlays(NVGcontext* vg);
     void endEdit(bool commit);
     void setHovered(Widget* w);
     void releaseCapture();

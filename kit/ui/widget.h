@@ -36,6 +36,17 @@ struct DragPayload {
 
 using Paths = std::span<const std::string>;
 
+class Layer;
+
+// A layer whose pixels a widget shows as they are, one layer pixel to one
+// window pixel, everywhere in `inside` (view units, on whole pixels); the
+// whole layer lies at `at`.
+struct Backdrop {
+    const Layer* layer = nullptr;
+    Rect at;
+    Rect inside;
+};
+
 class Widget {
   public:
     Rect bounds;
@@ -47,6 +58,12 @@ class Widget {
 
     virtual ~Widget() = default;
     virtual void draw(NVGcontext* vg) = 0;
+    // A widget with a backdrop draws in two steps, drawBackdrop then
+    // drawForeground; the window may copy the backdrop's pixels instead of
+    // drawing them where they show unchanged.
+    virtual std::optional<Backdrop> backdrop() const { return std::nullopt; }
+    virtual void drawBackdrop(NVGcontext* /*vg*/) {}
+    virtual void drawForeground(NVGcontext* /*vg*/) {}
     virtual void prerender(NVGcontext* /*vg*/, float /*scale*/, double /*dt*/) {}
     virtual void tick(double /*dt*/) {}
     virtual bool animating() const { return false; }

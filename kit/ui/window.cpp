@@ -72,6 +72,7 @@ Window::Window(Plugin& plugin, double scale)
         return labelStyle ? labelWidth(vg_, text) : textWidth(vg_, text, "mono", 12.0f);
     };
     frameCaptureDir_ = shotVariable("KIT_SHOT_FRAMES");
+    picture_.plain = shotVariable("KIT_PLAIN_FRAMES").has_value();
     lastValues_.assign(plugin.params().count(), std::numeric_limits<double>::quiet_NaN());
     rebuild();
 
@@ -239,6 +240,12 @@ void Window::tick() {
     ticking_ = true;
     puglUpdate(world_, 0.0);
     ticking_ = false;
+    // A frame's time runs until its buffer swap, where the renderer may do
+    // most of its work.
+    if (frameOpen_) {
+        frameOpen_ = false;
+        timeFrame(puglGetTime(world_) - frameStart_);
+    }
 }
 
 bool Window::frameWanted() {
@@ -247,14 +254,21 @@ bool Window::frameWanted() {
     if (hadFocus_ && !focused) input_.focusLost();
     hadFocus_ = focused;
 
-    if (input_.dirty || frameCaptureDir_) return true;
-    if (view_.animating() && tickCount_ % frameDivider_ == 0) return true;
+    // Input and new values may change anything; animation alone changes only
+    // the animating widgets' area.
+    frameArea_.reset();
+    if (input_.dirty) return true;
     const auto table = plugin_->params().table();
     for (size_t i = 0; i < table.size(); ++i) {
         const double v = plugin_->value(table[i].id);
         if (!(v == lastValues_[i])) return true;  // NaN on either side differs
     }
-    return false;
+    // Frame capture keeps every tick's frame: all of it while nothing animates.
+    const bool animating = view_.animating();
+    if (frameCaptureDir_ && !animating) return true;
+    if (!frameCaptureDir_ && (!animating || tickCount_ % frameDivider_ != 0)) return false;
+    frameArea_ = view_.animatingArea();
+    return true;
 }
 
 PuglStatus Window::dispatch(PuglView* view, const PuglEvent* event) {
@@ -271,10 +285,15 @@ PuglStatus Window::onEvent(const PuglEvent& e) {
             deleteContext();
             break;
         case PUGL_UPDATE:
-            if (ticking_ && realized_ && frameWanted()) puglPostRedisplay(puglView_);
+            if (ticking_ && realized_ && frameWanted()) {
+                puglPostRedisplay(puglView_);
+                framePosted_ = true;
+            }
             break;
         case PUGL_EXPOSE:
-            drawFrame();
+            // An expose of the window system's own redraws everything.
+            drawFrame(framePosted_ ? frameArea_ : std::nullopt);
+            framePosted_ = false;
             break;
         case PUGL_FOCUS_OUT:
             input_.focusLost();
@@ -337,13 +356,15 @@ void Window::createContext() {
 
 void Window::deleteContext() {
     view_.releaseLayers();
+    picture_.release();
     if (vg_) nvgDeleteGL3(vg_);
     vg_ = nullptr;
 }
 
-void Window::drawFrame() {
+void Window::drawFrame(std::optional<Rect> area) {
     setCurrentPalette(plugin_->palette);
-    const double start = puglGetTime(world_);
+    frameStart_ = puglGetTime(world_);
+    frameOpen_ = true;
     if (vg_ && !markExported_) {
         markExported_ = true;
         const auto path = shotVariable("KIT_SHOT_LOGO");
@@ -354,43 +375,50 @@ void Window::drawFrame() {
     const auto table = plugin_->params().table();
     for (size_t i = 0; i < table.size(); ++i) lastValues_[i] = plugin_->value(table[i].id);
     const double dt =
-        lastFrameTime_ == 0.0 || frameCaptureDir_ ? kFirstStep : start - lastFrameTime_;
-    lastFrameTime_ = start;
+        lastFrameTime_ == 0.0 || frameCaptureDir_ ? kFirstStep : frameStart_ - lastFrameTime_;
+    lastFrameTime_ = frameStart_;
 
-    if (vg_) view_.prerender(vg_, static_cast<float>(scale_), dt);
-    glViewport(0, 0, static_cast<GLsizei>(width()), static_cast<GLsizei>(height()));
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    if (!vg_) return;
-
-    const Size size = view_.size();
-    nvgBeginFrame(vg_, size.width, size.height, static_cast<float>(scale_));
-    view_.draw(vg_, dt);
-    if (plugin_->resizable()) {
-        nvgBeginPath(vg_);
-        for (int i = 1; i <= 3; ++i) {
-            nvgMoveTo(vg_, size.width - kGripMark * i, size.height - 2);
-            nvgLineTo(vg_, size.width - 2, size.height - kGripMark * i);
-        }
-        nvgStrokeWidth(vg_, 1.0f);
-        nvgStrokeColor(vg_, rgb(colour::faint));
-        nvgStroke(vg_);
+    if (!vg_) {
+        glViewport(0, 0, static_cast<GLsizei>(width()), static_cast<GLsizei>(height()));
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return;
     }
-    nvgEndFrame(vg_);
+    const float scale = static_cast<float>(scale_);
+    view_.prerender(vg_, scale, dt);
+    view_.tick(dt);
+    picture_.draw(vg_, view_, scale, static_cast<int>(width()), static_cast<int>(height()), area,
+                  [this] { drawGrip(); });
 
-    const double end = puglGetTime(world_);
-    const double d = end - start;
-    drawTime_ = drawTimeSet_ ? drawTime_ + 0.1 * (d - drawTime_) : d;
+    // Pictures saved for tests and documents do not count as drawing time.
+    const double shots = puglGetTime(world_);
+    takeSnapshots();
+    frameStart_ += puglGetTime(world_) - shots;
+}
+
+void Window::drawGrip() {
+    if (!plugin_->resizable()) return;
+    const Size size = view_.size();
+    nvgBeginPath(vg_);
+    for (int i = 1; i <= 3; ++i) {
+        nvgMoveTo(vg_, size.width - kGripMark * i, size.height - 2);
+        nvgLineTo(vg_, size.width - 2, size.height - kGripMark * i);
+    }
+    nvgStrokeWidth(vg_, 1.0f);
+    nvgStrokeColor(vg_, rgb(colour::faint));
+    nvgStroke(vg_);
+}
+
+void Window::timeFrame(double seconds) {
+    drawTime_ = drawTimeSet_ ? drawTime_ + 0.1 * (seconds - drawTime_) : seconds;
     drawTimeSet_ = true;
     if (drawTime_ > 0.006) frameDivider_ = 2;
     if (drawTime_ < 0.003) frameDivider_ = 1;
-    if (start - secondStart_ >= 1.0) {
-        secondStart_ = start;
+    if (frameStart_ - secondStart_ >= 1.0) {
+        secondStart_ = frameStart_;
         framesThisSecond_ = 0;
     }
     busiestSecond_ = std::max(busiestSecond_, ++framesThisSecond_);
-    takeSnapshots();
 }
 
 void Window::takeSnapshots() {

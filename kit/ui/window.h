@@ -7,6 +7,7 @@
 #include "kit/editor.h"
 #include "kit/ui/browser_state.h"
 #include "kit/ui/editor_input.h"
+#include "kit/ui/picture.h"
 #include "kit/ui/pugl.h"
 #include "kit/ui/view.h"
 
@@ -61,7 +62,10 @@ class Window final : public Editor, private InputHost {
     void createContext();
     void deleteContext();
     bool frameWanted();
-    void drawFrame();
+    // Everything, or only what lies in `area` (view units) over the last picture.
+    void drawFrame(std::optional<Rect> area);
+    void drawGrip();
+    void timeFrame(double seconds);
     void takeSnapshots();
     void installFileDrop();
 
@@ -87,6 +91,11 @@ class Window final : public Editor, private InputHost {
     NVGcontext* vg_ = nullptr;
     bool realized_ = false;
     double lastFrameTime_ = 0.0;
+    Picture picture_;
+    std::optional<Rect> frameArea_;  // what the frame asked for redraws (none: all)
+    bool framePosted_ = false;       // the next expose is the frame asked for
+    double frameStart_ = 0.0;
+    bool frameOpen_ = false;  // drawn, its swap not yet timed
     int frameNumber_ = 0;
     double drawTime_ = 0.0;
     bool drawTimeSet_ = false;

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -90,6 +91,64 @@ TEST(StageEmbedding, ClicksThroughThePlugInShowTheSpectrumTheCurveAndASweepPerHi
     // A sweep adds its bright comet along the curve.
     EXPECT_GT(litPixels(sweep, 200), litPixels(idle, 200) + 200);
     fs::remove_all(dir);
+}
+
+// Plays quiet noise with a click at ticks 5 and 20 through the plug-in at
+// `zoom`, every tick's frame kept in a folder of its own; returns the frames.
+std::vector<Image> playClicks(double zoom, bool plainFrames) {
+    HostWindow host(2000, 1200);
+    const fs::path dir = testsupport::scratchFolder("dorv-stage", plainFrames ? "plain" : "area");
+    Env frames("KIT_SHOT_FRAMES", dir.string());
+    std::optional<Env> plain;
+    if (plainFrames) plain.emplace("KIT_PLAIN_FRAMES", "1");
+    dorvtest::Dorv dorv;
+    EXPECT_TRUE(dorv->loadState(dorvtest::stateWithZoom(dorv, zoom)));
+    EXPECT_TRUE(dorv->activate(48000.0, 1, kBlock) && dorv->startProcessing());
+    const clap_plugin_gui* gui = dorv->guiExt();
+    if (!gui || !dorv->guiCreate(CLAP_WINDOW_API_X11, false)) return {};
+    clap_window parent = {CLAP_WINDOW_API_X11, {}};
+    parent.x11 = host.window;
+    EXPECT_TRUE(gui->set_parent(dorv->plugin(), &parent));
+    pinGlDriver();
+
+    std::minstd_rand random(11);
+    std::uniform_real_distribution<float> noise(-0.02f, 0.02f);
+    std::vector<float> left(kBlock), right(kBlock), outLeft(kBlock), outRight(kBlock);
+    float* ins[] = {left.data(), right.data()};
+    float* outs[] = {outLeft.data(), outRight.data()};
+    constexpr int kTicks = 32;
+    for (int tick = 0; tick < kTicks; ++tick) {
+        for (uint32_t i = 0; i < kBlock; ++i) left[i] = right[i] = noise(random);
+        if (tick == 5 || tick == 20) left[100] = right[100] = 0.8f;
+        dorv->process(ins, outs, kBlock);
+        dorv->fireTimers();
+    }
+    dorv->guiDestroy();
+    std::vector<Image> shots;
+    for (int frame = 1; fs::exists(frameFile(dir, frame)); ++frame)
+        shots.push_back(readPng(frameFile(dir, frame).string()));
+    EXPECT_GE(shots.size(), size_t(kTicks)) << zoom;
+    return shots;
+}
+
+// While only the stage moves, a frame redraws only the stage, and copies its
+// trails instead of drawing them where it can: the picture must not tell.
+// At zoom 1.25 the stage lies between pixels and is drawn in full.
+TEST(StageEmbedding, FramesThatRedrawOnlyTheStageEqualPlainFrames) {
+    for (double zoom : {1.0, 1.25, 2.0}) {
+        const std::vector<Image> area = playClicks(zoom, false);
+        const std::vector<Image> plain = playClicks(zoom, true);
+        ASSERT_EQ(area.size(), plain.size()) << zoom;
+        for (size_t i = 0; i < area.size(); ++i) {
+            ASSERT_EQ(area[i].width, plain[i].width);
+            ASSERT_EQ(area[i].height, plain[i].height);
+            size_t differing = 0;
+            for (size_t b = 0; b < area[i].rgba.size(); ++b)
+                differing += area[i].rgba[b] != plain[i].rgba[b];
+            EXPECT_EQ(differing, 0u) << "zoom " << zoom << ", frame " << i + 1;
+        }
+    }
+    EXPECT_EQ(xErrors(), 0);
 }
 
 }  // namespace

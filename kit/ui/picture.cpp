@@ -1,0 +1,117 @@
+#include "kit/ui/picture.h"
+
+#include "kit/ui/colours.h"
+#include "kit/ui/gl_functions.h"
+#include "kit/ui/view.h"
+#include "kit/ui/widget.h"
+
+#include <nanovg.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kit::ui {
+namespace {
+
+// Antialiased edges reach half a pixel beyond a shape; two keep them whole.
+constexpr int kEdgeRoom = 2;
+
+PixelRect intersection(PixelRect a, PixelRect b) {
+    const int x = std::max(a.x, b.x), y = std::max(a.y, b.y);
+    const int r = std::min(a.x + a.w, b.x + b.w), bottom = std::min(a.y + a.h, b.y + b.h);
+    return {x, y, r - x, bottom - y};
+}
+
+void clear() {
+    const NVGcolor background = rgb(colour::background);
+    glClearColor(background.r, background.g, background.b, 1.0f);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+}  // namespace
+
+void Picture::draw(NVGcontext* vg, View& view, float scale, int w, int h, std::optional<Rect> area,
+                   const std::function<void()>& last) {
+    if (plain) area.reset();
+    const bool kept = layer_.width() == w && layer_.height() == h;
+    const bool layered = layer_.ensure(vg, w, h);
+    if (!layered || !kept) area.reset();
+    if (layered) {
+        layer_.bind();
+    } else {
+        Layer::unbind();
+        glViewport(0, 0, w, h);
+    }
+    PixelRect frame = {0, 0, w, h};
+    if (area) {
+        const int left = static_cast<int>(std::floor(area->x * scale)) - kEdgeRoom;
+        const int top = static_cast<int>(std::floor(area->y * scale)) - kEdgeRoom;
+        const int right = static_cast<int>(std::ceil(area->right() * scale)) + kEdgeRoom;
+        const int bottom = static_cast<int>(std::ceil(area->bottom() * scale)) + kEdgeRoom;
+        frame = intersection(frame, {left, top, right - left, bottom - top});
+    }
+    const auto units = [scale](PixelRect p) {
+        return Rect{p.x / scale, p.y / scale, p.w / scale, p.h / scale};
+    };
+    const auto pixels = [scale](Rect r) {
+        return PixelRect{
+            static_cast<int>(std::lround(r.x * scale)), static_cast<int>(std::lround(r.y * scale)),
+            static_cast<int>(std::lround(r.w * scale)), static_cast<int>(std::lround(r.h * scale))};
+    };
+
+    // The scissor test clips clearing, drawing and copying to what the frame redraws.
+    const auto clip = [h](PixelRect p) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(p.x, h - p.y - p.h, std::max(0, p.w), std::max(0, p.h));
+    };
+    const Size size = view.size();
+    const auto frameOf = [&](auto&& drawing) {
+        nvgBeginFrame(vg, size.width, size.height, scale);
+        drawing();
+        nvgEndFrame(vg);
+    };
+
+    const Widget* split =
+        layered && !plain && !frame.empty() ? view.backdropIn(units(frame)) : nullptr;
+    const std::optional<Backdrop> backdrop = split ? split->backdrop() : std::nullopt;
+    const PixelRect inside =
+        backdrop && backdrop->layer ? intersection(pixels(backdrop->inside), frame) : PixelRect{};
+    if (inside.empty()) {
+        clip(frame);
+        clear();
+        frameOf([&] {
+            view.draw(vg, units(frame));
+            last();
+        });
+    } else {
+        // Around the backdrop's copy, in bands, everything beneath it that still shows there.
+        const int frameRight = frame.x + frame.w, frameBottom = frame.y + frame.h;
+        const int insideRight = inside.x + inside.w, insideBottom = inside.y + inside.h;
+        const PixelRect bands[] = {
+            {frame.x, frame.y, frame.w, inside.y - frame.y},
+            {frame.x, insideBottom, frame.w, frameBottom - insideBottom},
+            {frame.x, inside.y, inside.x - frame.x, inside.h},
+            {insideRight, inside.y, frameRight - insideRight, inside.h},
+        };
+        for (const PixelRect& band : bands) {
+            if (band.empty()) continue;
+            clip(band);
+            clear();
+            frameOf([&] { view.drawBeneath(vg, units(band), *split); });
+        }
+        glDisable(GL_SCISSOR_TEST);
+        const PixelRect at = pixels(backdrop->at);
+        backdrop->layer->copyTo(layer_, {inside.x - at.x, inside.y - at.y, inside.w, inside.h},
+                                inside.x, inside.y);
+        clip(frame);
+        frameOf([&] {
+            view.drawOver(vg, units(frame), *split);
+            last();
+        });
+    }
+    glDisable(GL_SCISSOR_TEST);
+    if (layered) layer_.copyToWindow();
+}
+
+}  // namespace kit::ui
