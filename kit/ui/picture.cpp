@@ -22,13 +22,6 @@ PixelRect intersection(PixelRect a, PixelRect b) {
     return {x, y, r - x, bottom - y};
 }
 
-void clear() {
-    const NVGcolor background = rgb(colour::background);
-    glClearColor(background.r, background.g, background.b, 1.0f);
-    glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-}
-
 }  // namespace
 
 void Picture::draw(NVGcontext* vg, View& view, float scale, int w, int h, std::optional<Rect> area,
@@ -60,14 +53,27 @@ void Picture::draw(NVGcontext* vg, View& view, float scale, int w, int h, std::o
             static_cast<int>(std::lround(r.w * scale)), static_cast<int>(std::lround(r.h * scale))};
     };
 
-    // The scissor test clips clearing, drawing and copying to what the frame redraws.
-    const auto clip = [h](PixelRect p) {
+    // A whole picture starts cleared. A part is clipped by the scissor test
+    // and starts with the background drawn (clipped clears cost more).
+    const bool whole = frame.x == 0 && frame.y == 0 && frame.w == w && frame.h == h;
+    if (whole) {
+        glDisable(GL_SCISSOR_TEST);
+        const NVGcolor background = rgb(colour::background);
+        glClearColor(background.r, background.g, background.b, 1.0f);
+        glClearStencil(0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
+    const Size size = view.size();
+    const auto paint = [&](PixelRect p, bool overBackground, auto&& drawing) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(p.x, h - p.y - p.h, std::max(0, p.w), std::max(0, p.h));
-    };
-    const Size size = view.size();
-    const auto frameOf = [&](auto&& drawing) {
         nvgBeginFrame(vg, size.width, size.height, scale);
+        if (overBackground && !whole) {
+            nvgBeginPath(vg);
+            nvgRect(vg, 0, 0, size.width, size.height);
+            nvgFillColor(vg, rgb(colour::background));
+            nvgFill(vg);
+        }
         drawing();
         nvgEndFrame(vg);
     };
@@ -78,9 +84,7 @@ void Picture::draw(NVGcontext* vg, View& view, float scale, int w, int h, std::o
     const PixelRect inside =
         backdrop && backdrop->layer ? intersection(pixels(backdrop->inside), frame) : PixelRect{};
     if (inside.empty()) {
-        clip(frame);
-        clear();
-        frameOf([&] {
+        paint(frame, true, [&] {
             view.draw(vg, units(frame));
             last();
         });
@@ -94,18 +98,14 @@ void Picture::draw(NVGcontext* vg, View& view, float scale, int w, int h, std::o
             {frame.x, inside.y, inside.x - frame.x, inside.h},
             {insideRight, inside.y, frameRight - insideRight, inside.h},
         };
-        for (const PixelRect& band : bands) {
-            if (band.empty()) continue;
-            clip(band);
-            clear();
-            frameOf([&] { view.drawBeneath(vg, units(band), *split); });
-        }
+        for (const PixelRect& band : bands)
+            if (!band.empty())
+                paint(band, true, [&] { view.drawBeneath(vg, units(band), *split); });
         glDisable(GL_SCISSOR_TEST);
         const PixelRect at = pixels(backdrop->at);
         backdrop->layer->copyTo(layer_, {inside.x - at.x, inside.y - at.y, inside.w, inside.h},
                                 inside.x, inside.y);
-        clip(frame);
-        frameOf([&] {
+        paint(frame, false, [&] {
             view.drawOver(vg, units(frame), *split);
             last();
         });
