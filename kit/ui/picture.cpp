@@ -89,7 +89,13 @@ void Picture::draw(NVGcontext* vg, View& view, float scale, int w, int h, std::o
             last();
         });
     } else {
-        // Around the backdrop's copy, in bands, everything beneath it that still shows there.
+        // The copy first, then around it, in bands, everything beneath it that
+        // still shows there: the two do not overlap, and the renderer goes on
+        // with one run of drawing from there.
+        const PixelRect at = pixels(backdrop->at);
+        glDisable(GL_SCISSOR_TEST);
+        backdrop->layer->copyTo(layer_, {inside.x - at.x, inside.y - at.y, inside.w, inside.h},
+                                inside.x, inside.y);
         const int frameRight = frame.x + frame.w, frameBottom = frame.y + frame.h;
         const int insideRight = inside.x + inside.w, insideBottom = inside.y + inside.h;
         const PixelRect bands[] = {
@@ -101,10 +107,6 @@ void Picture::draw(NVGcontext* vg, View& view, float scale, int w, int h, std::o
         for (const PixelRect& band : bands)
             if (!band.empty())
                 paint(band, true, [&] { view.drawBeneath(vg, units(band), *split); });
-        glDisable(GL_SCISSOR_TEST);
-        const PixelRect at = pixels(backdrop->at);
-        backdrop->layer->copyTo(layer_, {inside.x - at.x, inside.y - at.y, inside.w, inside.h},
-                                inside.x, inside.y);
         paint(frame, false, [&] {
             view.drawOver(vg, units(frame), *split);
             last();
