@@ -64,4 +64,17 @@ inline std::vector<uint8_t> stateWithZoom(const Dorv& dorv, double z) {
     return {text.begin(), text.end()};
 }
 
+// The state `dorv` saves with the preset name `name` and nothing else changed.
+inline std::vector<uint8_t> stateWithPresetName(const Dorv& dorv, const std::string& name) {
+    const auto saved = dorv->saveState();
+    std::string text = saved ? std::string(saved->begin(), saved->end()) : "";
+    const std::string key = "\ntext.kit.preset=";
+    const size_t at = text.find(key);
+    if (at == std::string::npos)
+        text.append(key.substr(1)).append(name).append("\n");
+    else
+        text.replace(at + key.size(), text.find('\n', at + 1) - at - key.size(), name);
+    return {text.begin(), text.end()};
+}
+
 }  // namespace dorvtest

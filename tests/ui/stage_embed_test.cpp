@@ -94,7 +94,8 @@ TEST(StageEmbedding, ClicksThroughThePlugInShowTheSpectrumTheCurveAndASweepPerHi
 }
 
 // Plays quiet noise with a click at ticks 5 and 20 through the plug-in at
-// `zoom`, every tick's frame kept in a folder of its own; returns the frames.
+// `zoom`, the host loading a setting of another name at tick 12, every tick's
+// frame kept in a folder of its own; returns the frames.
 std::vector<Image> playClicks(double zoom, bool plainFrames) {
     HostWindow host(2000, 1200);
     const fs::path dir = testsupport::scratchFolder("dorv-stage", plainFrames ? "plain" : "area");
@@ -120,6 +121,10 @@ std::vector<Image> playClicks(double zoom, bool plainFrames) {
     for (int tick = 0; tick < kTicks; ++tick) {
         for (uint32_t i = 0; i < kBlock; ++i) left[i] = right[i] = noise(random);
         if (tick == 5 || tick == 20) left[100] = right[100] = 0.8f;
+        // A setting the host loads changes what the editor shows, not a value.
+        if (tick == 12) {
+            EXPECT_TRUE(dorv->loadState(dorvtest::stateWithPresetName(dorv, "Elsewhere")));
+        }
         dorv->process(ins, outs, kBlock);
         dorv->fireTimers();
     }
