@@ -2,9 +2,10 @@
 // in our CLAP host, its editor embedded in an X window, quiet noise with a
 // click every quarter second flowing through it between timer ticks (each
 // click a sweep). The editor's own statistics line gives the time a frame
-// takes to draw (ms_per_frame); the benchmark's time is one timer tick, frame
-// and buffer swap included. Needs an X display (Xvfb with Mesa's llvmpipe
-// for the software renderer's figures).
+// takes from the start of drawing to the end of its buffer swap
+// (ms_per_frame); the benchmark's time is one timer tick, with a frame on
+// every tick or every second one (ticks_per_frame). Needs an X display (Xvfb
+// with Mesa's llvmpipe for the software renderer's figures).
 #include <benchmark/benchmark.h>
 
 #include "host/host.h"
