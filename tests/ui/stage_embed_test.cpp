@@ -10,9 +10,12 @@
 
 #include <clap/ext/gui.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <optional>
 #include <random>
 #include <vector>
@@ -40,6 +43,26 @@ int litPixels(const Image& image, int level) {
     return n;
 }
 
+// Quiet noise through the plug-in for `ticks` editor ticks, a block of audio
+// before each, with a click on it at each of `clicks`; `before(tick)` runs
+// ahead of each block.
+void playNoise(dorvtest::Dorv& dorv, int ticks, std::initializer_list<int> clicks,
+               const std::function<void(int)>& before = {}) {
+    std::minstd_rand random(7);
+    std::uniform_real_distribution<float> noise(-0.02f, 0.02f);
+    std::vector<float> left(kBlock), right(kBlock), outLeft(kBlock), outRight(kBlock);
+    float* ins[] = {left.data(), right.data()};
+    float* outs[] = {outLeft.data(), outRight.data()};
+    for (int tick = 0; tick < ticks; ++tick) {
+        for (uint32_t i = 0; i < kBlock; ++i) left[i] = right[i] = noise(random);
+        if (std::find(clicks.begin(), clicks.end(), tick) != clicks.end())
+            left[100] = right[100] = 0.8f;
+        if (before) before(tick);
+        EXPECT_EQ(dorv->process(ins, outs, kBlock), CLAP_PROCESS_CONTINUE);
+        dorv->fireTimers();
+    }
+}
+
 TEST(StageEmbedding, ClicksThroughThePlugInShowTheSpectrumTheCurveAndASweepPerHit) {
     HostWindow host;
     const fs::path dir = fs::temp_directory_path() / ("dorv-stage-" + std::to_string(getpid()));
@@ -58,18 +81,8 @@ TEST(StageEmbedding, ClicksThroughThePlugInShowTheSpectrumTheCurveAndASweepPerHi
     pinGlDriver();
 
     // Quiet noise throughout, a click on it at ticks 10 and 40.
-    std::minstd_rand random(7);
-    std::uniform_real_distribution<float> noise(-0.02f, 0.02f);
-    std::vector<float> left(kBlock), right(kBlock), outLeft(kBlock), outRight(kBlock);
-    float* ins[] = {left.data(), right.data()};
-    float* outs[] = {outLeft.data(), outRight.data()};
     constexpr int kIdleTick = 9, kLastTick = 48;
-    for (int tick = 0; tick <= kLastTick; ++tick) {
-        for (uint32_t i = 0; i < kBlock; ++i) left[i] = right[i] = noise(random);
-        if (tick == 10 || tick == 40) left[100] = right[100] = 0.8f;
-        ASSERT_EQ(dorv->process(ins, outs, kBlock), CLAP_PROCESS_CONTINUE);
-        dorv->fireTimers();
-    }
+    playNoise(dorv, kLastTick + 1, {10, 40});
     const int drawn = [&] {
         int n = 0;
         while (fs::exists(frameFile(dir, n + 1))) ++n;
@@ -112,22 +125,13 @@ std::vector<Image> playClicks(double zoom, bool plainFrames) {
     EXPECT_TRUE(gui->set_parent(dorv->plugin(), &parent));
     pinGlDriver();
 
-    std::minstd_rand random(11);
-    std::uniform_real_distribution<float> noise(-0.02f, 0.02f);
-    std::vector<float> left(kBlock), right(kBlock), outLeft(kBlock), outRight(kBlock);
-    float* ins[] = {left.data(), right.data()};
-    float* outs[] = {outLeft.data(), outRight.data()};
     constexpr int kTicks = 32;
-    for (int tick = 0; tick < kTicks; ++tick) {
-        for (uint32_t i = 0; i < kBlock; ++i) left[i] = right[i] = noise(random);
-        if (tick == 5 || tick == 20) left[100] = right[100] = 0.8f;
+    playNoise(dorv, kTicks, {5, 20}, [&](int tick) {
         // A setting the host loads changes what the editor shows, not a value.
         if (tick == 12) {
             EXPECT_TRUE(dorv->loadState(dorvtest::stateWithPresetName(dorv, "Elsewhere")));
         }
-        dorv->process(ins, outs, kBlock);
-        dorv->fireTimers();
-    }
+    });
     dorv->guiDestroy();
     std::vector<Image> shots;
     for (int frame = 1; fs::exists(frameFile(dir, frame)); ++frame)
