@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <numbers>
 
 namespace vrm {
@@ -59,30 +60,53 @@ bool AllpassDesign::designSections(int n, double f, double p, int dir) {
     pinch = p;
     direction = dir;
 
-    const double span = 4.0 * std::pow(0.125, p);
     const double q = 2.0 * std::pow(4.0, p);
-    const double offset = 0.35 * std::pow(4.0, -p);
     const double sign = dir == 0 ? 1.0 : -1.0;
     const double limit = 0.45 * sampleRate;
     const double anchor = std::max(std::min(f, limit), 10.0);
-    const double warp = (sign - 3.0 / span) * std::numbers::ln2;
     // In stages over all sections, so that the processor overlaps the
-    // sections' long chains of library calls and divisions.
-    std::array<double, kMaxSections> x, w;
-    if (std::abs(warp) < 1e-9) {
-        for (int i = 0; i < n; ++i) x[i] = span * i / n;
-    } else {
-        const double stretch = std::expm1(warp * span);
-        for (int i = 0; i < n; ++i) x[i] = std::log1p(stretch * i / n) / warp;
+    // sections' long chains of library calls and divisions; the arithmetic
+    // stages two sections at a time.
+    if (n != spreadCount || p != spreadPinch || dir != spreadDirection) {
+        const double span = 4.0 * std::pow(0.125, p);
+        const double offset = 0.35 * std::pow(4.0, -p);
+        const double warp = (sign - 3.0 / span) * std::numbers::ln2;
+        std::array<double, kMaxSections> x;
+        if (std::abs(warp) < 1e-9) {
+            for (int i = 0; i < n; ++i) x[i] = span * i / n;
+        } else {
+            const double stretch = std::expm1(warp * span);
+            for (int i = 0; i < n; ++i) x[i] = std::log1p(stretch * i / n) / warp;
+        }
+        for (int i = 0; i < n; ++i) spread[i] = std::exp2((x[i] - offset) * sign);
+        spreadCount = n;
+        spreadPinch = p;
+        spreadDirection = dir;
+    }
+    using Pair = double __attribute__((vector_size(16)));
+    auto pairAt = [](const double* v) {
+        Pair r;
+        std::memcpy(&r, v, sizeof r);
+        return r;
+    };
+    const int pairs = (n + 1) / 2;
+    alignas(16) std::array<double, kMaxSections> w{}, sine{}, cosine{};
+    for (int i = 0; i < pairs; ++i) {
+        Pair fi = anchor * pairAt(spread.data() + 2 * i);
+        fi = limit < fi ? limit : fi;  // std::min(fi, limit), lane by lane
+        fi = fi < 10.0 ? 10.0 : fi;    // std::max(fi, 10.0)
+        const Pair wi = 2.0 * std::numbers::pi * fi / sampleRate;
+        std::memcpy(w.data() + 2 * i, &wi, sizeof wi);
     }
     for (int i = 0; i < n; ++i) {
-        const double fi =
-            std::max(std::min(anchor * std::exp2((x[i] - offset) * sign), limit), 10.0);
-        w[i] = 2.0 * std::numbers::pi * fi / sampleRate;
+        sine[i] = std::sin(w[i]);
+        cosine[i] = std::cos(w[i]);
     }
-    for (int i = 0; i < n; ++i) {
-        const double alpha = std::sin(w[i]) / (2.0 * q);
-        target[i] = {-2.0 * std::cos(w[i]) / (1.0 + alpha), (1.0 - alpha) / (1.0 + alpha)};
+    for (int i = 0; i < pairs; ++i) {
+        const Pair alpha = pairAt(sine.data() + 2 * i) / (2.0 * q);
+        const Pair a1 = -2.0 * pairAt(cosine.data() + 2 * i) / (1.0 + alpha);
+        const Pair a2 = (1.0 - alpha) / (1.0 + alpha);
+        for (int h = 0; h < 2 && 2 * i + h < n; ++h) target[2 * i + h] = {a1[h], a2[h]};
     }
     for (int i = oldCount; i < n; ++i) {
         current[i] = target[i];
@@ -95,8 +119,9 @@ bool AllpassDesign::designSections(int n, double f, double p, int dir) {
         return true;
     }
     for (int i = 0; i < n; ++i) {
-        increment[i] = {(target[i].a1 - current[i].a1) / crossfadeLength,
-                        (target[i].a2 - current[i].a2) / crossfadeLength};
+        const Pair step = (Pair{target[i].a1, target[i].a2} - Pair{current[i].a1, current[i].a2}) /
+                          double(crossfadeLength);
+        increment[i] = {step[0], step[1]};
     }
     crossfadeLeft = crossfadeLength;
     return true;

@@ -40,6 +40,12 @@ struct AllpassDesign {
     std::array<Coefficients, kMaxSections> increment{};
     std::array<Memory, kMaxSections> stateLeft{};
     std::array<Memory, kMaxSections> stateRight{};
+    // The sections' frequencies as factors of Frequency: they follow the
+    // count, Pinch and Direction alone, so a change of Frequency keeps them.
+    std::array<double, kMaxSections> spread{};
+    int32_t spreadCount = -1;
+    double spreadPinch = 0.0;
+    int32_t spreadDirection = 0;
 
     // Forgets the last design and the chain's memory; the next design starts
     // without a glide.

@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <complex>
+#include <cstring>
 
 namespace vrm {
 namespace {
@@ -19,25 +20,61 @@ struct Pole {
     double re, im;
 };
 
-// Samples of group delay at angular frequency w (radians per sample).
-double groupDelay(const std::array<Pole, 2 * AllpassDesign::kMaxSections>& poles, int count,
-                  double w) {
-    const double c = std::cos(w), s = std::sin(w);
-    double sum = 0.0;
-    for (int i = 0; i < count; ++i) {
-        const Pole& p = poles[i];
-        const double dr = c - p.re, di = s - p.im;
-        sum += (1.0 - (p.re * p.re + p.im * p.im)) / (dr * dr + di * di);
+using Poles = std::array<Pole, 2 * AllpassDesign::kMaxSections>;
+
+// Four angles side by side: each lane sums its poles in the scalar order, so
+// a lane's sum has the bits one angle alone would give.
+using Lanes = double __attribute__((vector_size(32)));
+constexpr int kLanes = 4;
+
+// The largest of the group delays (in samples) at angular frequencies
+// w[0..angles) (radians per sample), for 0 < angles <= kMaxSections. Each
+// pole's term is (1 - |p|^2) / |e^jw - p|^2.
+inline __attribute__((always_inline)) double largestGroupDelayOf(const Poles& poles, int count,
+                                                                 const double* w, int angles) {
+    std::array<double, AllpassDesign::kMaxSections + kLanes> c, s;
+    for (int k = 0; k < angles; ++k) {
+        c[k] = std::cos(w[k]);
+        s[k] = std::sin(w[k]);
     }
-    return sum;
+    for (int k = angles; k % kLanes != 0; ++k) {  // idle lanes repeat the first angle
+        c[k] = c[0];
+        s[k] = s[0];
+    }
+    double largest = 0.0;
+    for (int k = 0; k < angles; k += kLanes) {
+        Lanes ck, sk;
+        std::memcpy(&ck, c.data() + k, sizeof ck);
+        std::memcpy(&sk, s.data() + k, sizeof sk);
+        Lanes sum = {};
+        for (int i = 0; i < count; ++i) {
+            const Pole& p = poles[i];
+            const Lanes dr = ck - p.re, di = sk - p.im;
+            sum += (1.0 - (p.re * p.re + p.im * p.im)) / (dr * dr + di * di);
+        }
+        for (int j = 0; j < kLanes && k + j < angles; ++j) largest = std::max(largest, sum[j]);
+    }
+    return largest;
 }
+
+double largestGroupDelay(const Poles& poles, int count, const double* w, int angles) {
+    return largestGroupDelayOf(poles, count, w, angles);
+}
+
+#if defined(__x86_64__)
+// The same with a whole vector per instruction: the divisions dominate.
+__attribute__((target("avx2"))) double largestGroupDelayAvx2(const Poles& poles, int count,
+                                                             const double* w, int angles) {
+    return largestGroupDelayOf(poles, count, w, angles);
+}
+#endif
 
 }  // namespace
 
 uint32_t chainTailSamples(const AllpassDesign& d) {
     const int n = d.count;
     if (n <= 0) return 0;
-    std::array<Pole, 2 * AllpassDesign::kMaxSections> poles;
+    Poles poles;
     std::array<double, AllpassDesign::kMaxSections> radius, angle;
     double direct = 1.0;
     for (int k = 0; k < n; ++k) {
@@ -55,8 +92,13 @@ uint32_t chainTailSamples(const AllpassDesign& d) {
     const double decay = -std::log(slowest);           // per sample
 
     // The largest group delay lies at one of the sections' centres.
-    double arrival = 0.0;
-    for (int k = 0; k < n; ++k) arrival = std::max(arrival, groupDelay(poles, 2 * n, angle[k]));
+#if defined(__x86_64__)
+    const double arrival = __builtin_cpu_supports("avx2")
+                               ? largestGroupDelayAvx2(poles, 2 * n, angle.data(), n)
+                               : largestGroupDelay(poles, 2 * n, angle.data(), n);
+#else
+    const double arrival = largestGroupDelay(poles, 2 * n, angle.data(), n);
+#endif
 
     // The late part's level against the peak, as a factor above -80 dB.
     const double late = std::sqrt(std::max(1e-300, 1.0 - direct * direct) / std::max(arrival, 1.0));
@@ -74,7 +116,9 @@ uint32_t chainTailSamples(const AllpassDesign& d) {
         for (int i = 0; i < 30; ++i) {
             const double g = x - m * std::log1p(x / m) - fall;
             const double slope = 1.0 - 1.0 / (1.0 + x / m);
-            x = std::max(fall, x - g / std::max(slope, 1e-6));
+            const double next = std::max(fall, x - g / std::max(slope, 1e-6));
+            if (next == x) break;  // a fixed point: the steps left would not move it
+            x = next;
         }
     }
     const double tail = std::ceil(arrival + x / decay);

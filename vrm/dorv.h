@@ -125,9 +125,11 @@ class Dorv final : public kit::Plugin {
     template <class In, class Out>
     void run(const In* inL, const In* inR, Out* outL, Out* outR, const kit::ProcessBlock& block);
     template <class In>
-    void detect(const In* xL, const In* xR, uint32_t count, const BlockSetting& b, Weights& out);
+    void detect(const In* xL, const In* xR, uint32_t count, const BlockSetting& b, Weights& out,
+                double* io, uint64_t scopeAt);
     template <bool Settled, class In>
-    void detect(const In* xL, const In* xR, uint32_t count, const BlockSetting& b, Weights& out);
+    void detect(const In* xL, const In* xR, uint32_t count, const BlockSetting& b, Weights& out,
+                double* io, uint64_t scopeAt);
     template <class In, class Out>
     void blend(const In* xL, const In* xR, const double* wet, uint32_t count,
                const Weights& weights, Out* outL, Out* outR);

@@ -118,18 +118,24 @@ void Dorv::clearNonFinite() {
 // blend weights. Works on local copies so that the stores into the arrays
 // cannot make the compiler reload the members every sample. Smoothers that
 // sit on their targets stay there, so they are stepped only while one moves.
-// The detector hears 64-bit input at float precision.
+// The detector hears 64-bit input at float precision. On the way it lays out
+// the chain's input in `io`, both channels interleaved as doubles (left,
+// right), and writes the scope's samples from ring position `scopeAt` on: the
+// detector's running average is a chain of dependent steps, and the copying
+// fills the time the processor would otherwise wait.
 template <class In>
-void Dorv::detect(const In* xL, const In* xR, uint32_t count, const BlockSetting& b, Weights& out) {
+void Dorv::detect(const In* xL, const In* xR, uint32_t count, const BlockSetting& b, Weights& out,
+                  double* io, uint64_t scopeAt) {
     const bool settled = hitsOnly_.settled() && mix_.settled() && dry_.settled();
     if (settled)
-        detect<true>(xL, xR, count, b, out);
+        detect<true>(xL, xR, count, b, out, io, scopeAt);
     else
-        detect<false>(xL, xR, count, b, out);
+        detect<false>(xL, xR, count, b, out, io, scopeAt);
 }
 
 template <bool Settled, class In>
-void Dorv::detect(const In* xL, const In* xR, uint32_t count, const BlockSetting& b, Weights& out) {
+void Dorv::detect(const In* xL, const In* xR, uint32_t count, const BlockSetting& b, Weights& out,
+                  double* io, uint64_t scopeAt) {
     float envelope = envelope_;
     float average = average_;
     int32_t holdLeft = holdLeft_;
@@ -142,8 +148,12 @@ void Dorv::detect(const In* xL, const In* xR, uint32_t count, const BlockSetting
     const float follow = 1.0f - averageFactor_;
     const float threshold = threshold_;
     for (uint32_t k = 0; k < count; ++k) {
-        envelope =
-            std::max(envelope * release, std::max(std::abs(float(xL[k])), std::abs(float(xR[k]))));
+        const In l = xL[k], r = xR[k];
+        io[2 * k] = double(l);
+        io[2 * k + 1] = double(r);
+        scopeRing[(scopeAt + k) % kScopeSize].store((float(l) + float(r)) * 0.5f,
+                                                    std::memory_order_relaxed);
+        envelope = std::max(envelope * release, std::max(std::abs(float(l)), std::abs(float(r))));
         if (holdLeft == 0 && envelope >= threshold && envelope >= 2.0f * average) {
             holdLeft = int32_t(holdLength_);
             out.flag[k] = 1.0f;
@@ -206,43 +216,6 @@ inline Pair wetPair(const double* wet, uint32_t k) {
     Pair y;
     std::memcpy(&y, wet + 2 * k, sizeof y);
     return y;
-}
-
-// Four samples of one channel.
-using Quad = float __attribute__((vector_size(16)));
-
-inline Quad quadAt(const float* p) {
-    Quad q;
-    std::memcpy(&q, p, sizeof q);
-    return q;
-}
-
-// Both channels interleaved as doubles (left, right), the chain's input, four
-// samples at a time.
-void interleave(const float* l, const float* r, uint32_t count, double* io) {
-    uint32_t k = 0;
-    for (; k + 4 <= count; k += 4) {
-        const Quad a = quadAt(l + k);
-        const Quad b = quadAt(r + k);
-        const Pair p[4] = {
-            __builtin_convertvector(__builtin_shufflevector(a, b, 0, 4), Pair),
-            __builtin_convertvector(__builtin_shufflevector(a, b, 1, 5), Pair),
-            __builtin_convertvector(__builtin_shufflevector(a, b, 2, 6), Pair),
-            __builtin_convertvector(__builtin_shufflevector(a, b, 3, 7), Pair),
-        };
-        std::memcpy(io + 2 * k, p, sizeof p);
-    }
-    for (; k < count; ++k) {
-        io[2 * k] = l[k];
-        io[2 * k + 1] = r[k];
-    }
-}
-
-void interleave(const double* l, const double* r, uint32_t count, double* io) {
-    for (uint32_t k = 0; k < count; ++k) {
-        io[2 * k] = l[k];
-        io[2 * k + 1] = r[k];
-    }
 }
 
 }  // namespace
@@ -355,19 +328,6 @@ void Dorv::processBlock(kit::ProcessBlock& block) {
 template <class In, class Out>
 void Dorv::run(const In* inL, const In* inR, Out* outL, Out* outR, const kit::ProcessBlock& block) {
     const uint32_t frames = block.frames;
-    uint64_t written = scopeWritten.load(std::memory_order_relaxed);
-    for (uint32_t j = 0; j < frames;) {
-        const uint32_t at = uint32_t(written % kScopeSize);
-        const uint32_t stretch = std::min(frames - j, kScopeSize - at);
-        std::atomic<float>* ring = scopeRing.data() + at;
-        for (uint32_t k = 0; k < stretch; ++k)
-            ring[k].store((float(inL[j + k]) + float(inR[j + k])) * 0.5f,
-                          std::memory_order_relaxed);
-        j += stretch;
-        written += stretch;
-        scopeWritten.store(written, std::memory_order_release);
-    }
-
     const double f = value(kFrequency);
     const double p = value(kPinch) / 100.0;
     const int up = value(kDirection) > 0.5 ? 1 : 0;
@@ -402,15 +362,17 @@ void Dorv::run(const In* inL, const In* inR, Out* outL, Out* outR, const kit::Pr
     // runs over up to kSpan samples at once, which it needs to fill and drain
     // its pipeline less often.
     Weights weights[kSpan / kChunk];
+    const uint64_t scope = scopeWritten.load(std::memory_order_relaxed);
     for (uint32_t span = 0; span < frames; span += kSpan) {
         const uint32_t spanCount = std::min(kSpan, frames - span);
+        double* io = chainBuffer_.data();
         for (uint32_t c = 0; c * kChunk < spanCount; ++c) {
             const uint32_t start = span + c * kChunk;
             const uint32_t count = std::min(kChunk, frames - start);
-            detect(inL + start, inR + start, count, setting, weights[c]);
+            detect(inL + start, inR + start, count, setting, weights[c], io + 2 * c * kChunk,
+                   scope + start);
+            scopeWritten.store(scope + start + count, std::memory_order_release);
         }
-        double* io = chainBuffer_.data();
-        interleave(inL + span, inR + span, spanCount, io);
         runChain(io, spanCount);
         for (uint32_t c = 0; c * kChunk < spanCount; ++c) {
             const uint32_t start = span + c * kChunk;
