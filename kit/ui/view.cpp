@@ -177,9 +177,7 @@ void View::reset(Size size) {
 }
 
 bool View::animating() const {
-    for (const auto& w : widgets_)
-        if (w->animating()) return true;
-    return false;
+    return animatingArea().has_value();
 }
 
 Widget* View::fileTargetFor(Point pos, Paths paths) const {
@@ -272,10 +270,10 @@ Widget* View::backdropIn(Rect area) const {
     return nullptr;
 }
 
-Rect View::animatingArea() const {
-    Rect area;
+std::optional<Rect> View::animatingArea() const {
+    std::optional<Rect> area;
     for (const auto& w : widgets_)
-        if (w->animating()) area = area.w > 0.0f ? area.united(w->bounds) : w->bounds;
+        if (w->animating()) area = area ? area->united(w->bounds) : w->bounds;
     return area;
 }
 

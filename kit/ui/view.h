@@ -95,8 +95,9 @@ class View {
     void drawOver(NVGcontext* vg, Rect area, const Widget& split);
     // The first widget reaching into `area` with a backdrop, if any.
     Widget* backdropIn(Rect area) const;
-    // The smallest rectangle around every animating widget (empty: none).
-    Rect animatingArea() const;
+    // The smallest rectangle around every animating widget; none while
+    // nothing animates.
+    std::optional<Rect> animatingArea() const;
     void releaseLayers();
 
   private:

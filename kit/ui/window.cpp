@@ -264,10 +264,10 @@ bool Window::frameWanted() {
         if (!(v == lastValues_[i])) return true;  // NaN on either side differs
     }
     // Frame capture keeps every tick's frame: all of it while nothing animates.
-    const bool animating = view_.animating();
-    if (frameCaptureDir_ && !animating) return true;
-    if (!frameCaptureDir_ && (!animating || tickCount_ % frameDivider_ != 0)) return false;
-    frameArea_ = view_.animatingArea();
+    const std::optional<Rect> moving = view_.animatingArea();
+    if (frameCaptureDir_ && !moving) return true;
+    if (!frameCaptureDir_ && (!moving || tickCount_ % frameDivider_ != 0)) return false;
+    frameArea_ = moving;
     return true;
 }
 
