@@ -78,11 +78,11 @@ void Picture::draw(NVGcontext* vg, View& view, float scale, int w, int h, std::o
         nvgEndFrame(vg);
     };
 
+    Backdrop backdrop;
     const Widget* split =
-        layered && !plain && !frame.empty() ? view.backdropIn(units(frame)) : nullptr;
-    const std::optional<Backdrop> backdrop = split ? split->backdrop() : std::nullopt;
+        layered && !plain && !frame.empty() ? view.backdropIn(units(frame), &backdrop) : nullptr;
     const PixelRect inside =
-        backdrop && backdrop->layer ? intersection(pixels(backdrop->inside), frame) : PixelRect{};
+        split && backdrop.layer ? intersection(pixels(backdrop.inside), frame) : PixelRect{};
     if (inside.empty()) {
         paint(frame, true, [&] {
             view.draw(vg, units(frame));
@@ -92,10 +92,10 @@ void Picture::draw(NVGcontext* vg, View& view, float scale, int w, int h, std::o
         // The copy first, then around it, in bands, everything beneath it that
         // still shows there: the two do not overlap, and the renderer goes on
         // with one run of drawing from there.
-        const PixelRect at = pixels(backdrop->at);
+        const PixelRect at = pixels(backdrop.at);
         glDisable(GL_SCISSOR_TEST);
-        backdrop->layer->copyTo(layer_, {inside.x - at.x, inside.y - at.y, inside.w, inside.h},
-                                inside.x, inside.y);
+        backdrop.layer->copyTo(layer_, {inside.x - at.x, inside.y - at.y, inside.w, inside.h},
+                               inside.x, inside.y);
         const int frameRight = frame.x + frame.w, frameBottom = frame.y + frame.h;
         const int insideRight = inside.x + inside.w, insideBottom = inside.y + inside.h;
         const PixelRect bands[] = {

@@ -264,9 +264,14 @@ void View::drawOverlays(NVGcontext* vg) {
     if (menu_) drawSaved(vg, [&] { menu_->draw(vg); });
 }
 
-Widget* View::backdropIn(Rect area) const {
-    for (const auto& w : widgets_)
-        if (w->bounds.overlaps(area) && w->backdrop()) return w.get();
+const Widget* View::backdropIn(Rect area, Backdrop* backdrop) const {
+    for (const auto& w : widgets_) {
+        if (!w->bounds.overlaps(area)) continue;
+        if (const std::optional<Backdrop> found = w->backdrop()) {
+            *backdrop = *found;
+            return w.get();
+        }
+    }
     return nullptr;
 }
 

@@ -93,8 +93,9 @@ class View {
     // after it and the overlays.
     void drawBeneath(NVGcontext* vg, Rect area, const Widget& split);
     void drawOver(NVGcontext* vg, Rect area, const Widget& split);
-    // The first widget reaching into `area` with a backdrop, if any.
-    Widget* backdropIn(Rect area) const;
+    // The first widget reaching into `area` with a backdrop, if any, its
+    // backdrop put in `backdrop`.
+    const Widget* backdropIn(Rect area, Backdrop* backdrop) const;
     // The smallest rectangle around every animating widget; none while
     // nothing animates.
     std::optional<Rect> animatingArea() const;
