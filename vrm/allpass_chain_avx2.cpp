@@ -15,6 +15,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <utility>
 
 #define AVX2_CODE __attribute__((target("avx2")))
@@ -184,12 +185,15 @@ AVX2_CODE void runSized(int sections, AllpassDesign& d, int base, double* io, ui
 AVX2_CODE void runChainAvx2(AllpassDesign& d, double* io, uint32_t frames, bool glide) {
     const int n = d.count;
     if (n <= 0 || frames == 0) return;
-    // Sections spread evenly over as few groups as fit.
-    const int most = 2 * (glide ? kMaxGlideRegisters : kMaxRegisters);
-    const int groups = (n + most - 1) / most;
+    // Registers spread evenly over as few groups as fit, each register full
+    // but perhaps the last one's.
+    const int registers = (n + 1) / 2;
+    const int most = glide ? kMaxGlideRegisters : kMaxRegisters;
+    const int groups = (registers + most - 1) / most;
     int base = 0;
     for (int i = 0; i < groups; ++i) {
-        const int size = n / groups + (i < n % groups ? 1 : 0);
+        const int size =
+            std::min(2 * (registers / groups + (i < registers % groups ? 1 : 0)), n - base);
         if (glide)
             runSized<true>(size, d, base, io, frames,
                            std::make_integer_sequence<int, 2 * kMaxGlideRegisters>());
