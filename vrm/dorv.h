@@ -112,9 +112,11 @@ class Dorv final : public kit::Plugin {
         float fadeOut = 0.0f;
     };
     // Per sample of a chunk: hit flag and blend weights; plain when every
-    // weight leaves the chain's output as it is.
+    // weight leaves the chain's output as it is, uniform when the weights
+    // hold through the chunk (only their first entries are set).
     struct Weights {
         bool plain = false;
+        bool uniform = false;
         float flag[kChunk];
         float wet[kChunk];
         float mix[kChunk];
@@ -127,9 +129,11 @@ class Dorv final : public kit::Plugin {
     template <class In>
     void detect(const In* xL, const In* xR, uint32_t count, const BlockSetting& b, Weights& out,
                 double* io, uint64_t scopeAt);
-    template <bool Settled, class In>
-    void detect(const In* xL, const In* xR, uint32_t count, const BlockSetting& b, Weights& out,
-                double* io, uint64_t scopeAt);
+    template <class In>
+    bool findHits(const In* xL, const In* xR, uint32_t count, float* flag, double* io,
+                  uint64_t scopeAt);
+    template <bool Settled>
+    void weigh(uint32_t count, const BlockSetting& b, Weights& out);
     template <class In, class Out>
     void blend(const In* xL, const In* xR, const double* wet, uint32_t count,
                const Weights& weights, Out* outL, Out* outR);

@@ -115,38 +115,53 @@ void Dorv::clearNonFinite() {
 }
 
 // Hit detector, gate and smoothers over one chunk: each sample's hit flag and
-// blend weights. Works on local copies so that the stores into the arrays
-// cannot make the compiler reload the members every sample. Smoothers that
-// sit on their targets stay there, so they are stepped only while one moves.
-// The detector hears 64-bit input at float precision. On the way it lays out
-// the chain's input in `io`, both channels interleaved as doubles (left,
-// right), and writes the scope's samples from ring position `scopeAt` on: the
-// detector's running average is a chain of dependent steps, and the copying
-// fills the time the processor would otherwise wait.
+// blend weights. The detector's running average is a chain of dependent
+// steps, so its pass does no more than it must; the gate and the smoothers
+// follow in a pass of their own, which a chunk without a hit, with the gate
+// shut and settled weights, skips.
 template <class In>
 void Dorv::detect(const In* xL, const In* xR, uint32_t count, const BlockSetting& b, Weights& out,
                   double* io, uint64_t scopeAt) {
-    const bool settled = hitsOnly_.settled() && mix_.settled() && dry_.settled();
-    if (settled)
-        detect<true>(xL, xR, count, b, out, io, scopeAt);
-    else
-        detect<false>(xL, xR, count, b, out, io, scopeAt);
+    const bool hit = findHits(xL, xR, count, out.flag, io, scopeAt);
+    out.uniform = false;
+    const bool shut = !hit && gateLevel_ == 0.0f && samplesSinceHit_ >= b.hold;
+    if (!(hitsOnly_.settled() && mix_.settled() && dry_.settled())) {
+        out.plain = false;
+        weigh<false>(count, b, out);
+        return;
+    }
+    // With Hits Only resting off and Mix and Delta at rest, the output is the
+    // chain's output (a gate of any finite level gives a wet amount of 1).
+    out.plain = hitsOnly_.current == 0.0f && mix_.current == 1.0f && dry_.current == 1.0f;
+    if (!shut) {
+        weigh<true>(count, b, out);
+        return;
+    }
+    // The gate stays shut through the chunk: every weight holds.
+    if (samplesSinceHit_ != kNoHit) samplesSinceHit_ += count;
+    out.uniform = true;
+    out.wet[0] = 1.0f - (1.0f - gateLevel_) * hitsOnly_.current;
+    out.mix[0] = mix_.current;
+    out.dry[0] = dry_.current;
 }
 
-template <bool Settled, class In>
-void Dorv::detect(const In* xL, const In* xR, uint32_t count, const BlockSetting& b, Weights& out,
-                  double* io, uint64_t scopeAt) {
+// The detector over one chunk: each sample's hit flag, and whether there was
+// any. Works on local copies so that the stores into the arrays cannot make
+// the compiler reload the members every sample. The detector hears 64-bit
+// input at float precision. On the way it lays out the chain's input in `io`,
+// both channels interleaved as doubles (left, right), and writes the scope's
+// samples from ring position `scopeAt` on, filling the time the processor
+// would otherwise wait on the running average.
+template <class In>
+bool Dorv::findHits(const In* xL, const In* xR, uint32_t count, float* flag, double* io,
+                    uint64_t scopeAt) {
     float envelope = envelope_;
     float average = average_;
     int32_t holdLeft = holdLeft_;
-    float gate = gateLevel_;
-    uint64_t sinceHit = samplesSinceHit_;
-    Smoother hitsOnly = hitsOnly_;
-    Smoother mix = mix_;
-    Smoother dry = dry_;
     const float release = releaseFactor_;
     const float follow = 1.0f - averageFactor_;
     const float threshold = threshold_;
+    bool any = false;
     for (uint32_t k = 0; k < count; ++k) {
         const In l = xL[k], r = xR[k];
         io[2 * k] = double(l);
@@ -154,16 +169,32 @@ void Dorv::detect(const In* xL, const In* xR, uint32_t count, const BlockSetting
         scopeRing[(scopeAt + k) % kScopeSize].store((float(l) + float(r)) * 0.5f,
                                                     std::memory_order_relaxed);
         envelope = std::max(envelope * release, std::max(std::abs(float(l)), std::abs(float(r))));
-        if (holdLeft == 0 && envelope >= threshold && envelope >= 2.0f * average) {
-            holdLeft = int32_t(holdLength_);
-            out.flag[k] = 1.0f;
-            sinceHit = 0;
-        } else {
-            out.flag[k] = 0.0f;
-            if (holdLeft > 0) --holdLeft;
-        }
+        // Without branches: whether a sample is a hit follows the input.
+        const bool hit = (holdLeft == 0) & (envelope >= threshold) & (envelope >= 2.0f * average);
+        flag[k] = hit ? 1.0f : 0.0f;
+        holdLeft = hit ? int32_t(holdLength_) : holdLeft - (holdLeft > 0);
+        any |= hit;
         average = average + follow * (envelope - average);
+    }
+    envelope_ = envelope;
+    average_ = average;
+    holdLeft_ = holdLeft;
+    return any;
+}
 
+// The gate after the chunk's hits, and the blend weights; with settled
+// smoothers these stay where they are, and with plain weights only the gate
+// moves.
+template <bool Settled>
+void Dorv::weigh(uint32_t count, const BlockSetting& b, Weights& out) {
+    float gate = gateLevel_;
+    uint64_t sinceHit = samplesSinceHit_;
+    Smoother hitsOnly = hitsOnly_;
+    Smoother mix = mix_;
+    Smoother dry = dry_;
+    const bool weights = !Settled || !out.plain;
+    for (uint32_t k = 0; k < count; ++k) {
+        if (out.flag[k] == 1.0f) sinceHit = 0;
         if (sinceHit < b.hold)
             gate = std::min(gate + b.fadeIn, 1.0f);
         else
@@ -175,16 +206,12 @@ void Dorv::detect(const In* xL, const In* xR, uint32_t count, const BlockSetting
             mix.step();
             dry.step();
         }
-        out.wet[k] = 1.0f - (1.0f - gate) * hitsOnly.current;
-        out.mix[k] = mix.current;
-        out.dry[k] = dry.current;
+        if (weights) {
+            out.wet[k] = 1.0f - (1.0f - gate) * hitsOnly.current;
+            out.mix[k] = mix.current;
+            out.dry[k] = dry.current;
+        }
     }
-    // With Hits Only resting off and Mix and Delta at rest, the output is the
-    // chain's output (a gate of any finite level gives a wet amount of 1).
-    out.plain = Settled && hitsOnly.current == 0.0f && mix.current == 1.0f && dry.current == 1.0f;
-    envelope_ = envelope;
-    average_ = average;
-    holdLeft_ = holdLeft;
     gateLevel_ = gate;
     samplesSinceHit_ = sinceHit;
     hitsOnly_ = hitsOnly;
@@ -212,7 +239,7 @@ inline Pair blendPair(Pair y, In xL, In xR, In dL, In dR, float w, float mix, fl
     return y;
 }
 
-inline Pair wetPair(const double* wet, uint32_t k) {
+inline Pair wetPair(const double* wet, size_t k) {
     Pair y;
     std::memcpy(&y, wet + 2 * k, sizeof y);
     return y;
@@ -232,12 +259,19 @@ void Dorv::blend(const In* xL, const In* xR, const double* wet, uint32_t count,
         // The dry signal is the input itself: only the line's last entries
         // are kept for later.
         if (weights.plain) {
-            for (uint32_t k = 0; k < count; ++k) {
+            for (size_t k = 0; k < count; ++k) {
                 outL[k] = Out(wet[2 * k]);
                 outR[k] = Out(wet[2 * k + 1]);
             }
+        } else if (weights.uniform) {
+            const float w = weights.wet[0], mix = weights.mix[0], dry = weights.dry[0];
+            for (size_t k = 0; k < count; ++k) {
+                const Pair y = blendPair(wetPair(wet, k), xL[k], xR[k], xL[k], xR[k], w, mix, dry);
+                outL[k] = Out(y[0]);
+                outR[k] = Out(y[1]);
+            }
         } else {
-            for (uint32_t k = 0; k < count; ++k) {
+            for (size_t k = 0; k < count; ++k) {
                 const Pair y = blendPair(wetPair(wet, k), xL[k], xR[k], xL[k], xR[k],
                                          weights.wet[k], weights.mix[k], weights.dry[k]);
                 outL[k] = Out(y[0]);
@@ -246,20 +280,22 @@ void Dorv::blend(const In* xL, const In* xR, const double* wet, uint32_t count,
         }
         const uint32_t kept = uint32_t(std::min<uint64_t>(count, length));
         position = (position + (count - kept)) % length;
-        for (uint32_t k = count - kept; k < count; ++k) {
+        for (size_t k = count - kept; k < count; ++k) {
             position = position + 1 == length ? 0 : position + 1;
             lineL[position] = float(xL[k]);
             lineR[position] = float(xR[k]);
         }
     } else {
-        for (uint32_t k = 0; k < count; ++k) {
+        const size_t stride = weights.uniform ? 0 : 1;
+        for (size_t k = 0; k < count; ++k) {
             // (position + 1) mod length and (length + position - delay) mod length.
             position = position + 1 == length ? 0 : position + 1;
             const uint64_t read = position >= delay ? position - delay : length + position - delay;
             lineL[position] = float(xL[k]);
             lineR[position] = float(xR[k]);
+            const size_t at = k * stride;
             const Pair y = blendPair<In>(wetPair(wet, k), xL[k], xR[k], lineL[read], lineR[read],
-                                         weights.wet[k], weights.mix[k], weights.dry[k]);
+                                         weights.wet[at], weights.mix[at], weights.dry[at]);
             outL[k] = Out(y[0]);
             outR[k] = Out(y[1]);
         }
