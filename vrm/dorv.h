@@ -111,10 +111,12 @@ class Dorv final : public kit::Plugin {
         float fadeIn = 0.0f;
         float fadeOut = 0.0f;
     };
-    // Per sample of a chunk: hit flag and blend weights; plain when every
-    // weight leaves the chain's output as it is, uniform when the weights
-    // hold through the chunk (only their first entries are set).
+    // Per sample of a chunk: hit flag and blend weights; hit when any sample
+    // is one, plain when every weight leaves the chain's output as it is,
+    // uniform when the weights hold through the chunk (only their first
+    // entries are set).
     struct Weights {
+        bool hit = false;
         bool plain = false;
         bool uniform = false;
         float flag[kChunk];
@@ -137,7 +139,7 @@ class Dorv final : public kit::Plugin {
     template <class In, class Out>
     void blend(const In* xL, const In* xR, const double* wet, uint32_t count,
                const Weights& weights, Out* outL, Out* outR);
-    void collectHits(const float* flag, uint32_t count, uint32_t first,
+    void collectHits(const Weights& weights, uint32_t count, uint32_t first,
                      const kit::ProcessBlock& block);
     // `design` for the current Amount, Frequency, Pinch and Direction.
     void designTone(AllpassDesign& design) const;

@@ -122,9 +122,9 @@ void Dorv::clearNonFinite() {
 template <class In>
 void Dorv::detect(const In* xL, const In* xR, uint32_t count, const BlockSetting& b, Weights& out,
                   double* io, uint64_t scopeAt) {
-    const bool hit = findHits(xL, xR, count, out.flag, io, scopeAt);
+    out.hit = findHits(xL, xR, count, out.flag, io, scopeAt);
     out.uniform = false;
-    const bool shut = !hit && gateLevel_ == 0.0f && samplesSinceHit_ >= b.hold;
+    const bool shut = !out.hit && gateLevel_ == 0.0f && samplesSinceHit_ >= b.hold;
     if (!(hitsOnly_.settled() && mix_.settled() && dry_.settled())) {
         out.plain = false;
         weigh<false>(count, b, out);
@@ -305,8 +305,9 @@ void Dorv::blend(const In* xL, const In* xR, const double* wet, uint32_t count,
 
 // One millisecond record per hitBucketLength samples; `first` is the chunk's
 // first sample within the block.
-void Dorv::collectHits(const float* flag, uint32_t count, uint32_t first,
+void Dorv::collectHits(const Weights& weights, uint32_t count, uint32_t first,
                        const kit::ProcessBlock& block) {
+    const float* flag = weights.flag;
     const double rate = hitSampleRate.load(std::memory_order_relaxed);
     const double beatsPerSample = block.playing ? block.tempo / (rate * 60.0) : 0.0;
     uint32_t fill = bucketFill_;
@@ -321,7 +322,7 @@ void Dorv::collectHits(const float* flag, uint32_t count, uint32_t first,
         hitWritten.store(written + 1, std::memory_order_release);
         fill = 0;
     };
-    if (std::find(flag, flag + count, 1.0f) == flag + count) {
+    if (!weights.hit) {
         // No hit in the chunk: every bucket touched gets a low of 0; one that
         // opens here gets a high of 0 too.
         for (uint32_t k = 0; k < count;) {
@@ -415,7 +416,7 @@ void Dorv::run(const In* inL, const In* inR, Out* outL, Out* outR, const kit::Pr
             const uint32_t count = std::min(kChunk, frames - start);
             blend(inL + start, inR + start, io + 2 * c * kChunk, count, weights[c], outL + start,
                   outR + start);
-            collectHits(weights[c].flag, count, start, block);
+            collectHits(weights[c], count, start, block);
         }
     }
     clearNonFinite();
