@@ -81,10 +81,6 @@ struct PairGroup {
         __m256d s2[V];
     };
 
-    // Register and lanes of section k.
-    static constexpr int reg(int k) { return k % V; }
-    static constexpr int lanes(int k) { return k < V ? 0x3 : 0xC; }
-
     AVX2_INLINE PairGroup(const AllpassDesign& d, int base, Memory& m) {
 #pragma GCC unroll 64
         for (int j = 0; j < V; ++j) {
@@ -127,8 +123,8 @@ struct PairGroup {
 
     // Both channels of the group's last section.
     AVX2_INLINE __m128d output() const {
-        constexpr int j = reg(L - 1);
-        if constexpr (lanes(L - 1) == 0x3)
+        constexpr int j = (L - 1) % V;
+        if constexpr (L - 1 < V)
             return _mm256_castpd256_pd128(out[j]);
         else
             return _mm256_extractf128_pd(out[j], 1);
@@ -162,9 +158,6 @@ struct LaneGroup {
     struct Memory {
         __m256d a1[P], a2[P], inc1[P], inc2[P], s2[2][P];
     };
-
-    static constexpr int reg(int k) { return k % P; }
-    static constexpr int lanes(int k) { return 1 << (k / P); }
 
     AVX2_INLINE LaneGroup(const AllpassDesign& d, int base, Memory& m) {
         alignas(32) double lane[8][4];
@@ -233,7 +226,7 @@ struct LaneGroup {
     }
 
     AVX2_INLINE __m128d output() const {
-        constexpr int r = reg(L - 1), l = (L - 1) / P;
+        constexpr int r = (L - 1) % P, l = (L - 1) / P;
         __m128d left, right;
         if constexpr (l < 2) {
             left = _mm256_castpd256_pd128(out[0][r]);

@@ -169,7 +169,8 @@ bool Dorv::findHits(const In* xL, const In* xR, uint32_t count, float* flag, dou
         scopeRing[(scopeAt + k) % kScopeSize].store((float(l) + float(r)) * 0.5f,
                                                     std::memory_order_relaxed);
         envelope = std::max(envelope * release, std::max(std::abs(float(l)), std::abs(float(r))));
-        // Without branches: whether a sample is a hit follows the input.
+        // Without branches: whether a sample is a hit follows the input, which
+        // the processor cannot foresee.
         const bool hit = (holdLeft == 0) & (envelope >= threshold) & (envelope >= 2.0f * average);
         flag[k] = hit ? 1.0f : 0.0f;
         holdLeft = hit ? int32_t(holdLength_) : holdLeft - (holdLeft > 0);
