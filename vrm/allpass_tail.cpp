@@ -89,10 +89,11 @@ uint32_t chainTailSamples(const AllpassDesign& d) {
         const double a1 = d.target[k].a1, a2 = d.target[k].a2;
         const double gap = 4.0 * a2 - a1 * a1;
         if (gap > 0.0) {  // p = (-a1 +- j sqrt(gap)) / 2, |p|^2 = a2
+            const double root = std::sqrt(gap);
             radius[k] = std::sqrt(a2);
             c[k] = -a1 / (2.0 * radius[k]);
-            s[k] = std::sqrt(gap) / (2.0 * radius[k]);
-            terms[pairs++] = {-0.5 * a1, 0.5 * std::sqrt(gap), 1.0 - a2};
+            s[k] = root / (2.0 * radius[k]);
+            terms[pairs++] = {-0.5 * a1, 0.5 * root, 1.0 - a2};
         } else {  // real poles, at angle 0 or pi
             radius[k] = 0.0;
             c[k] = a1 > 0.0 ? -1.0 : 1.0;

@@ -124,7 +124,6 @@ void Dorv::detect(const In* xL, const In* xR, uint32_t count, const BlockSetting
                   double* io, uint64_t scopeAt) {
     out.hit = findHits(xL, xR, count, out.flag, io, scopeAt);
     out.uniform = false;
-    const bool shut = !out.hit && gateLevel_ == 0.0f && samplesSinceHit_ >= b.hold;
     if (!(hitsOnly_.settled() && mix_.settled() && dry_.settled())) {
         out.plain = false;
         weigh<false>(count, b, out);
@@ -133,11 +132,12 @@ void Dorv::detect(const In* xL, const In* xR, uint32_t count, const BlockSetting
     // With Hits Only resting off and Mix and Delta at rest, the output is the
     // chain's output (a gate of any finite level gives a wet amount of 1).
     out.plain = hitsOnly_.current == 0.0f && mix_.current == 1.0f && dry_.current == 1.0f;
-    if (!shut) {
+    if (out.hit || gateLevel_ != 0.0f || samplesSinceHit_ < b.hold) {
         weigh<true>(count, b, out);
         return;
     }
-    // The gate stays shut through the chunk: every weight holds.
+    // No hit, and the gate shut past its hold: it stays shut through the
+    // chunk, and every weight holds.
     if (samplesSinceHit_ != kNoHit) samplesSinceHit_ += count;
     out.uniform = true;
     out.wet[0] = 1.0f - (1.0f - gateLevel_) * hitsOnly_.current;
