@@ -61,6 +61,9 @@ class Plugin {
     virtual Size minimumEditorSize() const { return defaultEditorSize(); }
     virtual uint32_t latency() const { return 0; }
     virtual uint32_t viewGeneration() const { return 0; }
+    // A loaded state's entries of keys that neither the framework nor these
+    // two write (asked right after the load and at each save) are a newer
+    // version's: they are written back unchanged after the known ones.
     virtual void saveExtraNumbers(std::vector<ExtraNumber>& /*list*/) const {}
     virtual void loadExtraNumbers(const std::vector<ExtraNumber>& /*list*/) {}
     virtual std::string_view helpText() const;
@@ -194,9 +197,11 @@ class Plugin {
     PresetLibrary& presets() { return presets_; }
     const PresetLibrary& presets() const { return presets_; }
     bool loadPreset(std::string_view name);
-    // The text of the preset called `name`: the factory preset's, else the user file's.
+    // The text of the preset called `name`: the factory preset's, else the user
+    // file's; nothing for a name that is no preset name (isPresetName).
     std::optional<std::string> findPreset(std::string_view name) const;
-    // Loads `text` as the preset called `name`, as one change; false without the header.
+    // Loads `text` as the preset called `name`, as one change; false without the
+    // header or for a name that is no preset name.
     bool loadPresetText(std::string_view name, std::string_view text);
     bool savePreset(std::string_view name);
     std::vector<std::string> presetNames() const;
@@ -245,6 +250,10 @@ class Plugin {
     void changeRandomly(bool mutate);
 
     std::string currentPresetName_;
+    // The entry lines of the loaded state that this version does not read (a
+    // newer version's), as they stood, each ended by a line feed: written
+    // back after its own entries.
+    std::string otherVersionLines_;
     ChangeHistory history_;
     ChangeHistory otherHistory_;
     std::optional<Snapshot> pendingChange_;

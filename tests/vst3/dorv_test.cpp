@@ -8,6 +8,7 @@
 #include "host/host.h"
 #include "host/instance.h"
 #include "host/library.h"
+#include "kit/text_limits.h"
 #include "support/dorv.h"
 
 #include <gtest/gtest.h>
@@ -287,6 +288,22 @@ TEST(Vst3Dorv, StateIsTheClapStateAndRoundTrips) {
         EXPECT_EQ(dorv->value(kPinch), 0.5);
         EXPECT_EQ(dorv->saveState(), saved);
     }
+}
+
+TEST(Vst3Dorv, StateOfAnotherVersionOrTooLongIsRefused) {
+    Dorv dorv;
+    ASSERT_TRUE(dorv.plugin);
+    const std::vector<uint8_t> untouched = dorv->saveState();
+    std::string longest = "kit-state 1\namount=3\n";
+    longest.resize(kit::kMaxStateTextBytes, '#');
+    const std::string refused[] = {longest + "#", "kit-state 11\namount=3\n"};
+    for (const std::string& text : refused) {
+        EXPECT_EQ(dorv->loadState({text.begin(), text.end()}, 65536), V3_FALSE)
+            << text.substr(0, 14);
+        EXPECT_EQ(dorv->saveState(), untouched);
+    }
+    ASSERT_EQ(dorv->loadState({longest.begin(), longest.end()}, 65536), V3_OK);
+    EXPECT_NEAR(dorv->value(kAmount), 0.03, 1e-12);
 }
 
 // A host's generic editor or a validator sets values through the controller
