@@ -280,6 +280,7 @@ TEST_F(PresetDiscovery, OneSizeLimitForEveryWayAPresetFileIsRead) {
     }
 }
 
+#ifndef _WIN32  // sparse: on Windows growing a file may write every byte of it
 TEST_F(PresetDiscovery, ASparseHugePresetFileIsRefusedUnread) {
     writeSized(folder / "Sparse.txt", uintmax_t(4) << 30);
     Dorv plugin;
@@ -292,6 +293,7 @@ TEST_F(PresetDiscovery, ASparseHugePresetFileIsRefusedUnread) {
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports[1].error, "Sparse.txt: larger than 1 MiB");
 }
+#endif
 
 // A file or a host's name with a line feed or an escape character never
 // becomes the preset's name, which the state text would carry as lines of
@@ -299,9 +301,11 @@ TEST_F(PresetDiscovery, ASparseHugePresetFileIsRefusedUnread) {
 TEST_F(PresetDiscovery, NoNameWithControlCharactersReachesTheStateText) {
     const std::string injected = "Zap\nfrequency=20\namount=0";
     const std::string text = "kit-state 1\namount=77\n";
-    write(folder / (injected + ".txt"), text);
     write(folder / "Zapfrequency=20amount=0.txt", text);  // the file that name cleans to
+#ifndef _WIN32  // Windows file names hold no control characters
+    write(folder / (injected + ".txt"), text);
     write(folder / "Esc\x1b[31m.txt", text);
+#endif
     struct Case {
         uint32_t kind;
         std::string location, key;
@@ -335,9 +339,11 @@ TEST_F(PresetDiscovery, NoNameWithControlCharactersReachesTheStateText) {
     for (const PresetInfo& p : found.presets)
         if (p.flags == kUser) names.push_back(p.name.value_or(""));
     EXPECT_EQ(names, std::vector<std::string>{"Zapfrequency=20amount=0"});
+#ifndef _WIN32
     EXPECT_EQ(found.errors, (std::vector<std::string>{
                                 "Esc\\x1b[31m.txt: not named as a preset file",
                                 "Zap\\nfrequency=20\\namount=0.txt: not named as a preset file"}));
+#endif
 }
 
 }  // namespace
