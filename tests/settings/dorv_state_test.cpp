@@ -40,11 +40,14 @@ std::vector<uint64_t> valueBits(Dorv& dorv) {
     return bits;
 }
 
+// What the untouched plug-in saves.
+const std::string kUntouched =
+    "kit-state 1\namount=50\nfrequency=1000\npinch=50\ndirection=0\nhits_only=0\n"
+    "sensitivity=50\nmix=100\ndelta=0\nui.zoom=1\nui.width=1000\nui.height=600\n";
+
 TEST(DorvState, UntouchedProjectHoldsParametersZoomAndSize) {
     Dorv dorv;
-    EXPECT_EQ(save(dorv, kithost::kUnlimited),
-              "kit-state 1\namount=50\nfrequency=1000\npinch=50\ndirection=0\nhits_only=0\n"
-              "sensitivity=50\nmix=100\ndelta=0\nui.zoom=1\nui.width=1000\nui.height=600\n");
+    EXPECT_EQ(save(dorv, kithost::kUnlimited), kUntouched);
 }
 
 TEST(DorvState, SaveLoadSaveGivesTheSameBytesInSmallPieces) {
@@ -81,10 +84,6 @@ TEST(DorvState, ProjectWithBothSlotsAndEditorSettingsComesBackWhole) {
     ASSERT_TRUE(load(copy, saved, 4096));
     EXPECT_EQ(save(copy, 2), project);
 }
-
-const std::string kUntouched =
-    "kit-state 1\namount=50\nfrequency=1000\npinch=50\ndirection=0\nhits_only=0\n"
-    "sensitivity=50\nmix=100\ndelta=0\nui.zoom=1\nui.width=1000\nui.height=600\n";
 
 TEST(DorvState, AnotherVersionIsRefusedAndChangesNothing) {
     for (const char* header : {"kit-state 10", "kit-state 11", "kit-state 1.1", "kit-state 12 x",
