@@ -5,7 +5,9 @@
 #include "kit/vst3/utf16.h"
 #include "kit/vst3/view.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace kit::vst3 {
 namespace {
@@ -18,7 +20,8 @@ using faces::terminate;
 using faces::unref;
 
 // The component has already read its state: it is the same object.
-v3_result V3_API setComponentState(void*, v3_bstream**) {
+v3_result V3_API setComponentState(void* s, v3_bstream**) {
+    self(s)->componentStateGiven();
     return V3_OK;
 }
 v3_result V3_API setState(void*, v3_bstream**) {
@@ -148,6 +151,21 @@ void Component::flushControllerValues() {
     paramsExt_->flush(plugin_, mainInput_.list(), &mainOut_.list);
     controllerValues_.taken();
     mainInput_.clear();
+}
+
+void Component::settleControllerValues() {
+    using namespace std::chrono_literals;
+    // A host that processes takes them within a block or two.
+    const auto start = std::chrono::steady_clock::now();
+    while (controllerValues_.anyWaiting() && std::chrono::steady_clock::now() - start < 50ms)
+        std::this_thread::sleep_for(1ms);
+    if (!paramsExt_ || !controllerValues_.anyWaiting() || !holdAudioSide(500ms)) return;
+    inputEvents_.clear();
+    controllerValues_.take(
+        [this](size_t index, double plain) { inputEvents_.add(*params_.at(index), plain); });
+    paramsExt_->flush(plugin_, inputEvents_.list(), &audioOut_.list);
+    controllerValues_.taken();
+    audioSide_.store(false, std::memory_order_release);
 }
 
 v3_result Component::setComponentHandler(v3_component_handler** handler) {

@@ -331,6 +331,66 @@ TEST(Vst3Dorv, ControllerValuesSetWhileProcessingReachThePluginAndItsState) {
     EXPECT_EQ(dorv->saveState(), state);
 }
 
+// A host sets every parameter, saves, sets them again and restores what it
+// saved (as a validator does, and a host undoing to a saved project): the
+// restored values read back at once, the state holds the values first set,
+// and nothing set before the restore reaches the plug-in after it. The
+// stepped parameters are set twice to values that land on the same step, so
+// a readback of what was given last cannot pass for the restored value.
+TEST(Vst3Dorv, ARestoredStateReadsBackAtOnceAndNoEarlierValueOutlivesIt) {
+    struct Setting {
+        uint32_t id;
+        double first, second;
+    };
+    const Setting settings[] = {
+        {kAmount, 0.3, 0.8},    {kFrequency, 0.25, 0.9}, {kPinch, 0.6, 0.1},
+        {kDirection, 0.3, 0.4}, {kHitsOnly, 0.35, 0.2},  {kSensitivity, 0.7, 0.2},
+        {kMix, 0.45, 1.0},      {kDelta, 0.3, 0.45},
+    };
+    enum class Mode { Inactive, ActiveIdle, Processing };
+    for (Mode mode : {Mode::Inactive, Mode::ActiveIdle, Mode::Processing}) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(mode));
+        Dorv dorv;
+        ASSERT_TRUE(dorv.plugin);
+        const auto& c = dorv->ctrl();
+        auto* ctrl = dorv->controller();
+        const std::vector<float> in(256, 0.0f);
+        std::vector<float> outL, outR;
+        const auto processIfRunning = [&] {
+            if (mode == Mode::Processing) {
+                ASSERT_EQ(dorv->processStereo(in, in, outL, outR), V3_OK);
+            }
+        };
+        if (mode != Mode::Inactive) {
+            ASSERT_TRUE(dorv->start(48000.0, 256));
+        }
+
+        for (const Setting& s : settings)
+            ASSERT_EQ(c.set_parameter_normalised(ctrl, s.id, s.first), V3_OK);
+        processIfRunning();
+        const std::vector<uint8_t> saved = dorv->saveState();
+        for (const Setting& s : settings)
+            ASSERT_EQ(c.set_parameter_normalised(ctrl, s.id, s.second), V3_OK);
+        processIfRunning();
+        ASSERT_EQ(dorv->loadState(saved), V3_OK);
+
+        // What the first values became in the plug-in, on its own scale.
+        const auto restored = [&](const Setting& s) {
+            return c.plain_parameter_to_normalised(
+                ctrl, s.id, c.normalised_parameter_to_plain(ctrl, s.id, s.first));
+        };
+        for (const Setting& s : settings)
+            EXPECT_NEAR(dorv->value(s.id), restored(s), 1e-9) << "param " << s.id;
+        if (mode == Mode::Inactive) {
+            ASSERT_TRUE(dorv->start(48000.0, 256));
+        }
+        ASSERT_EQ(dorv->processStereo(in, in, outL, outR), V3_OK);
+        for (const Setting& s : settings)
+            EXPECT_NEAR(dorv->value(s.id), restored(s), 1e-9) << "param " << s.id << " processed";
+        EXPECT_EQ(dorv->saveState(), saved);
+    }
+}
+
 TEST(Vst3Dorv, MalformedStateIsRefusedAndChangesNothing) {
     Dorv dorv;
     ASSERT_TRUE(dorv.plugin);
