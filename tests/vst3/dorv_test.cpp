@@ -114,14 +114,19 @@ TEST(Vst3Dorv, OneStereoMainBusEachWay) {
     EXPECT_EQ(p.can_process_sample_size(dorv->processor(), V3_SAMPLE_64), V3_OK);
     EXPECT_NE(p.can_process_sample_size(dorv->processor(), 2), V3_OK);
     EXPECT_EQ(p.get_latency_samples(dorv->processor()), 0u);
-    EXPECT_EQ(p.get_tail_samples(dorv->processor()), 0u);
 }
 
-// The tail is the CLAP plug-in's for the same setting and rate, known once active.
-TEST(Vst3Dorv, TailSamplesAreTheClapPluginsOnceActive) {
+// The tail is the CLAP plug-in's for the same setting and rate: before the
+// host sets up processing for the plug-in's default rate, then for the host's.
+TEST(Vst3Dorv, TailSamplesAreTheClapPluginsBeforeAndOnceActive) {
     Dorv dorv;
     Clap clap;
     ASSERT_TRUE(dorv.plugin && clap.instance);
+    auto* clapTail = clap.instance->extension<kit_clap_plugin_tail>(KIT_CLAP_EXT_TAIL);
+    ASSERT_TRUE(clapTail);
+    const uint32_t first = dorv->proc().get_tail_samples(dorv->processor());
+    EXPECT_GT(first, 0u);
+    EXPECT_EQ(first, clapTail->get(clap.instance->plugin()));
     const auto& c = dorv->ctrl();
     ASSERT_EQ(c.set_parameter_normalised(dorv->controller(), kFrequency, 0.2), V3_OK);
     ASSERT_EQ(c.set_parameter_normalised(dorv->controller(), kAmount, 1.0), V3_OK);
@@ -133,10 +138,8 @@ TEST(Vst3Dorv, TailSamplesAreTheClapPluginsOnceActive) {
     kithost::OutputEventList out;
     ASSERT_TRUE(clap.instance->flush(in, out));
     ASSERT_TRUE(clap.instance->activate(44100.0, 1, 512));
-    auto* tail = clap.instance->extension<kit_clap_plugin_tail>(KIT_CLAP_EXT_TAIL);
-    ASSERT_TRUE(tail);
-    const uint32_t expected = tail->get(clap.instance->plugin());
-    EXPECT_GT(expected, 0u);
+    const uint32_t expected = clapTail->get(clap.instance->plugin());
+    EXPECT_GT(expected, first);
     EXPECT_EQ(dorv->proc().get_tail_samples(dorv->processor()), expected);
 }
 
@@ -146,20 +149,22 @@ TEST(Vst3Dorv, ParametersComeFromClapParams) {
     struct Expected {
         uint32_t id;
         const char* title;
+        const char* units;  // as the value texts show them
         int32_t steps;
         double defaultNormalised;
         bool list;
     };
     const Expected table[] = {
-        {kAmount, "Amount", 0, 0.5, false},
+        {kAmount, "Amount", "%", 0, 0.5, false},
         // The knob's position of 1 kHz on its logarithmic scale.
-        {kFrequency, "Frequency", 0, std::log(1000.0 / 20.0) / std::log(12000.0 / 20.0), false},
-        {kPinch, "Pinch", 0, 0.5, false},
-        {kDirection, "Direction", 1, 0.0, true},
-        {kHitsOnly, "Hits Only", 1, 0.0, false},
-        {kSensitivity, "Sensitivity", 0, 0.5, false},
-        {kMix, "Mix", 0, 1.0, false},
-        {kDelta, "Delta", 1, 0.0, false},
+        {kFrequency, "Frequency", "Hz", 0, std::log(1000.0 / 20.0) / std::log(12000.0 / 20.0),
+         false},
+        {kPinch, "Pinch", "%", 0, 0.5, false},
+        {kDirection, "Direction", "", 1, 0.0, true},
+        {kHitsOnly, "Hits Only", "", 1, 0.0, false},
+        {kSensitivity, "Sensitivity", "%", 0, 0.5, false},
+        {kMix, "Mix", "%", 0, 1.0, false},
+        {kDelta, "Delta", "", 1, 0.0, false},
     };
     ASSERT_EQ(dorv->paramCount(), 8);
     for (int32_t i = 0; i < 8; ++i) {
@@ -170,6 +175,7 @@ TEST(Vst3Dorv, ParametersComeFromClapParams) {
         EXPECT_EQ(info->param_id, e.id);
         EXPECT_EQ(vst3host::utf8(info->title, 128), e.title);
         EXPECT_EQ(vst3host::utf8(info->short_title, 128), e.title);
+        EXPECT_EQ(vst3host::utf8(info->units, 128), e.units);
         EXPECT_EQ(info->step_count, e.steps);
         EXPECT_DOUBLE_EQ(info->default_normalised_value, e.defaultNormalised);
         EXPECT_TRUE(info->flags & V3_PARAM_CAN_AUTOMATE);
