@@ -258,7 +258,7 @@ v3_result Component::setActive(bool state) {
         if (started_) plugin_->stop_processing(plugin_);
         started_ = false;
         plugin_->deactivate(plugin_);
-        flushControllerValues();
+        flushControllerValues(mainInput_, &mainOut_.list);
         return V3_OK;
     }
     if (render_)

@@ -134,8 +134,9 @@ class Component {
     // process once audioSide_ is held.
     v3_result processHeld(v3_process_data* data);
     void readParams();
-    // Hands the controller's waiting values to the plug-in through flush (inactive).
-    void flushControllerValues();
+    // Hands the controller's waiting values to the plug-in through flush: on
+    // the main thread's lists while inactive, the audio thread's while active.
+    void flushControllerValues(InputEvents& in, const clap_output_events* out);
     // While active: the waiting values reach the plug-in before its state is
     // saved, from the host's next process call, or, when the host does not
     // process, from here in place of the audio thread.

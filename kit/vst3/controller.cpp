@@ -139,18 +139,17 @@ v3_result Component::setNormalised(v3_param_id id, double normalised) {
     const clap_param_info* info = param(id);
     if (!info) return V3_INVALID_ARG;
     controllerValues_.set(params_.indexOf(*info), normalised, params_.toPlain(*info, normalised));
-    if (!active_.load(std::memory_order_acquire)) flushControllerValues();
+    if (!active_.load(std::memory_order_acquire)) flushControllerValues(mainInput_, &mainOut_.list);
     return V3_OK;
 }
 
-void Component::flushControllerValues() {
+void Component::flushControllerValues(InputEvents& in, const clap_output_events* out) {
     if (!paramsExt_) return;
-    mainInput_.clear();
-    controllerValues_.take(
-        [this](size_t index, double plain) { mainInput_.add(*params_.at(index), plain); });
-    paramsExt_->flush(plugin_, mainInput_.list(), &mainOut_.list);
+    in.clear();
+    controllerValues_.take([&](size_t index, double plain) { in.add(*params_.at(index), plain); });
+    paramsExt_->flush(plugin_, in.list(), out);
     controllerValues_.taken();
-    mainInput_.clear();
+    in.clear();
 }
 
 void Component::settleControllerValues() {
@@ -159,12 +158,8 @@ void Component::settleControllerValues() {
     const auto start = std::chrono::steady_clock::now();
     while (controllerValues_.anyWaiting() && std::chrono::steady_clock::now() - start < 50ms)
         std::this_thread::sleep_for(1ms);
-    if (!paramsExt_ || !controllerValues_.anyWaiting() || !holdAudioSide(500ms)) return;
-    inputEvents_.clear();
-    controllerValues_.take(
-        [this](size_t index, double plain) { inputEvents_.add(*params_.at(index), plain); });
-    paramsExt_->flush(plugin_, inputEvents_.list(), &audioOut_.list);
-    controllerValues_.taken();
+    if (!controllerValues_.anyWaiting() || !holdAudioSide(500ms)) return;
+    flushControllerValues(inputEvents_, &audioOut_.list);
     audioSide_.store(false, std::memory_order_release);
 }
 
