@@ -92,9 +92,8 @@ class Component {
     double normalised(v3_param_id id);
     v3_result setNormalised(v3_param_id id, double normalised);
     v3_result setComponentHandler(v3_component_handler** handler);
-    // The host handed the controller the component's state: the values read
-    // back are the plug-in's (which loaded it as the component).
-    void componentStateGiven() { controllerValues_.forgetGiven(); }
+    // The values read back are the plug-in's, not the last ones given.
+    void readPluginValues() { controllerValues_.forgetGiven(); }
     v3_plugin_view** createView(const char* name);
 
     // ---- requests from the plug-in (through the HostRecord) -----------------

@@ -19,12 +19,15 @@ using faces::self;
 using faces::terminate;
 using faces::unref;
 
-// The component has already read its state: it is the same object.
+// The component has already read its state: it is the same object. Either
+// state given to the controller is part of a restore: from then on the
+// values read back are the plug-in's.
 v3_result V3_API setComponentState(void* s, v3_bstream**) {
-    self(s)->componentStateGiven();
+    self(s)->readPluginValues();
     return V3_OK;
 }
-v3_result V3_API setState(void*, v3_bstream**) {
+v3_result V3_API setState(void* s, v3_bstream**) {
+    self(s)->readPluginValues();
     return V3_OK;
 }
 v3_result V3_API getState(void*, v3_bstream**) {
