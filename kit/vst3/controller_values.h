@@ -4,10 +4,9 @@
 // process call.
 //
 // Threads: set, waiting, anyWaiting, given, restored and forgetGiven run on
-// the main thread; take and
-// taken on the thread that processes (the main thread too while the plug-in
-// is inactive). A value is stored before its count moves on and read after,
-// so no lock is needed.
+// the main thread; take and taken on the thread that processes (the main
+// thread too while the plug-in is inactive). A value is stored before its
+// count moves on and read after, so no lock is needed.
 #pragma once
 
 #include <atomic>
