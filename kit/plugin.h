@@ -76,6 +76,9 @@ class Plugin {
     virtual void randomise(uint32_t /*seed*/) {}
     virtual void mutate(uint32_t /*seed*/) {}
     virtual ParamInfo displayInfo(const ParamInfo& info) const { return info; }
+    // The tail of the current setting at `sampleRate`, estimated now: what
+    // tail() answers while the plug-in is not active.
+    virtual uint32_t tailAt(double /*sampleRate*/) const { return 0; }
 
     // ---- the CLAP face ----------------------------------------------------
     const clap_plugin* clapPlugin() const { return &plugin_; }
@@ -109,10 +112,15 @@ class Plugin {
     // ---- processing ---------------------------------------------------------
     double sampleRate() const { return sampleRate_; }
     // How long the output rings after the input stops, in samples ("clap.tail").
-    // The product sets it from processBlock, where a change is told to the
-    // host, or from prepare. INT32_MAX or more: endless.
+    // While active, what the product set from processBlock, where a change is
+    // told to the host, or from prepare; before the first activation (at the
+    // default rate) and between activations, tailAt of the current setting.
+    // INT32_MAX or more: endless.
     void setTail(uint32_t samples);
-    uint32_t tail() const { return tail_.load(std::memory_order_relaxed); }
+    uint32_t tail() const {
+        return active_.load(std::memory_order_relaxed) ? tail_.load(std::memory_order_relaxed)
+                                                       : tailAt(sampleRate_);
+    }
     PluginKind kind() const { return kind_; }
 
     // Product choices the factory installs right after construction.
@@ -133,6 +141,7 @@ class Plugin {
 
     // ---- called by the CLAP glue ------------------------------------------
     bool activate(double sampleRate);
+    void deactivate() { active_.store(false, std::memory_order_relaxed); }
     clap_process_status process(const clap_process* process);
     const void* extension(const char* id) const;
     bool guiCreate();
@@ -230,6 +239,7 @@ class Plugin {
     uint32_t reportedLatency_ = 0;
     bool restartRequested_ = false;
     std::atomic<uint32_t> tail_{0};
+    std::atomic<bool> active_{false};  // written on the main thread while not processing
     const kit_clap_host_tail* hostTail_ = nullptr;  // asked for at activation
     bool inProcess_ = false;                        // audio thread
     PluginKind kind_ = PluginKind::Effect;
