@@ -3,6 +3,8 @@
 
 #include "preset_plugin.h"
 
+#include <fstream>
+
 namespace uitest {
 namespace {
 
@@ -105,20 +107,22 @@ TEST(PresetBar, ArrowsWrapAroundAndStartFromEitherEndWithoutAPreset) {
 }
 
 TEST(PresetBar, SaveProposesTheCurrentNameAndSavesOnAClickOutside) {
-    Stepping s(false);
-    s.step(Element::Next);
+    Stepping s(true);
+    s.step(Element::Previous);
     PresetEditor& e = *s.editor;
     e.click(*e.bar->box(Element::Save));
     ASSERT_EQ(e.view.editing(), e.bar);
-    EXPECT_EQ(e.view.entry().text, "F1");
+    EXPECT_EQ(e.view.entry().text, "U2");
     // A click inside the name field keeps the entry and does not open the browser.
     e.click(*e.bar->box(Element::Name));
     EXPECT_EQ(e.view.editing(), e.bar);
     EXPECT_FALSE(e.state.open);
     e.click(kit::ui::Point{500, 300});
     EXPECT_EQ(e.view.editing(), nullptr);
-    EXPECT_TRUE(fs::exists(s.folder.folder() / "F1.txt"));
+    std::ifstream saved(s.folder.folder() / "U2.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), s.plugin.presetText());
     EXPECT_FALSE(e.state.open);
+    EXPECT_FALSE(e.bar->notice().shown());
 }
 
 TEST(PresetBar, SaveEntryTypesAFullStopForACommaAndEscapeSavesNothing) {
