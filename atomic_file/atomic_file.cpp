@@ -6,7 +6,7 @@
 #include <charconv>
 #include <chrono>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 
 namespace atomic_file {
 namespace fs = std::filesystem;
@@ -160,9 +160,9 @@ bool update(const Path& path,
         // A device or a FIFO is written, never read: it may never end.
         if (kind && *kind == system::Kind::File) {
             std::ifstream in(*target, std::ios::binary);
-            if (in)
-                current.emplace(std::istreambuf_iterator<char>(in),
-                                std::istreambuf_iterator<char>());
+            std::ostringstream text;
+            if (in) text << in.rdbuf();
+            current = std::move(text).str();
             if (!in || in.bad()) {
                 why = "it cannot be read";
                 kind.reset();

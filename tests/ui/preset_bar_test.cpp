@@ -147,6 +147,59 @@ TEST(PresetBar, SaveEntryTypesAFullStopForACommaAndEscapeSavesNothing) {
     EXPECT_EQ(s.plugin.currentPresetName(), "Hit.2");
 }
 
+// A factory preset's name is refused (its user file could never be loaded);
+// a name the Save cut says what it dropped; a write that fails says why. Each
+// notice shows over the name for a few seconds or until the next press.
+TEST(PresetBar, SaveSaysWhatItDidNotDoOrDidToTheName) {
+    Stepping s(false);
+    PresetEditor& e = *s.editor;
+    s.step(Element::Next);
+    e.click(*e.bar->box(Element::Save));
+    e.key(KeyCommand::Enter);  // the proposed name, "F1"
+    EXPECT_FALSE(fs::exists(s.folder.folder() / "F1.txt"));
+    EXPECT_EQ(e.bar->notice().text(), "Not saved: \"F1\" is a factory preset");
+    EXPECT_TRUE(e.bar->animating());
+    EXPECT_EQ(s.plugin.currentPresetName(), "F1");
+
+    struct Case {
+        const char* typed;
+        const char* saved;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"a/b?c*", "abc", "Saved as \"abc\": names hold none of <>:\"/\\|?*"},
+        {" Mine.", "Mine", "Saved as \"Mine\": no dots or spaces at the ends"},
+        {"f1", "f1", ""},
+    };
+    for (const Case& c : cases) {
+        e.click(*e.bar->box(Element::Save));
+        EXPECT_FALSE(e.bar->notice().shown()) << c.typed;
+        e.type(c.typed);
+        e.key(KeyCommand::Enter);
+        EXPECT_TRUE(fs::exists(s.folder.folder() / (std::string(c.saved) + ".txt"))) << c.typed;
+        EXPECT_EQ(s.plugin.currentPresetName(), c.saved);
+        EXPECT_EQ(e.bar->notice().text(), c.notice);
+    }
+    e.click(*e.bar->box(Element::Save));
+    e.type("/");
+    e.key(KeyCommand::Enter);
+    EXPECT_EQ(e.bar->notice().text(), "Not saved: the name is empty");
+    for (int i = 0; i < 60 * kit::ui::Notice::kSeconds + 1; ++i) e.frame();
+    EXPECT_FALSE(e.bar->notice().shown());
+    EXPECT_FALSE(e.bar->animating());
+
+    // The folder turned into a file: nothing is saved, the name stays.
+    fs::remove_all(s.folder.folder());
+    std::ofstream(s.folder.folder()) << "in the way";
+    e.click(*e.bar->box(Element::Save));
+    e.type("Other");
+    e.key(KeyCommand::Enter);
+    EXPECT_EQ(e.bar->notice().text(), "Not saved: Not a directory");
+    EXPECT_EQ(s.plugin.currentPresetName(), "f1");
+    e.click(*e.bar->box(Element::AB));
+    EXPECT_FALSE(e.bar->notice().shown());
+}
+
 TEST(PresetBar, NameFieldOpensAndClosesTheBrowserAndABSwitchesSlots) {
     Stepping s(false);
     PresetEditor& e = *s.editor;
