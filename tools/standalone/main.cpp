@@ -27,6 +27,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -51,6 +52,9 @@ struct LastState {
     std::string path;
     std::vector<uint8_t> bytes;
     bool save = false;  // not for a damaged file, which stays for its owner
+    // Closes the audio stream, so that the audio server is not left waiting
+    // for a client that vanished.
+    std::function<void()> stopAudio;
 } lastState;
 
 int onXError(Display* display, XErrorEvent* event) {
@@ -72,6 +76,7 @@ int onXError(Display* display, XErrorEvent* event) {
         !standalone::saveStateBytes(lastState.bytes, lastState.path, &error))
         fail(error);
     fail("the X connection was lost");
+    if (lastState.stopAudio) lastState.stopAudio();
     std::_Exit(1);
 }
 
@@ -199,6 +204,13 @@ int run(int argc, char** argv) {
 
     lastState.path = statePath;
     lastState.save = !damaged;
+    lastState.stopAudio = [&] {
+        pauseProcessing(processor);
+        stream.reset();
+    };
+    struct AudioStopperReset {
+        ~AudioStopperReset() { lastState.stopAudio = nullptr; }
+    } stopperReset;
     auto next = std::chrono::steady_clock::now();
     while (!interrupted && window->pump()) {
         if (auto bytes = instance->saveState()) lastState.bytes = std::move(*bytes);
