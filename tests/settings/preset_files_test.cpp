@@ -291,32 +291,22 @@ TEST(Presets, AFactoryNameIsRefusedForAUserPreset) {
     EXPECT_EQ(product.currentPresetName(), "dark");
 }
 
-TEST(ABSlots, TheOtherSlotKeepsItsPresetNameAcrossAStateReload) {
-    PresetFolder folder;
+// The other slot's preset name travels with a project (StateText's round trip
+// holds it); without one the state is what it always was.
+TEST(ABSlots, AnOtherSlotWithoutAPresetNameWritesNoKeyForIt) {
     kithost::Host host;
-    Product product(host.clap());
-    ASSERT_TRUE(product.loadPreset("Bright"));
-    product.switchAB();
-    ASSERT_TRUE(product.loadPreset("Dark"));
-    const std::string state = product.stateText();
-
-    Product reloaded(host.clap());
-    ASSERT_TRUE(reloaded.loadState(state));
-    EXPECT_EQ(reloaded.stateText(), state);
-    EXPECT_EQ(reloaded.currentPresetName(), "Dark");
-    reloaded.switchAB();
-    EXPECT_EQ(reloaded.currentPresetName(), "Bright");
-    reloaded.switchAB();
-    EXPECT_EQ(reloaded.currentPresetName(), "Dark");
-
-    // Without a name in the other slot the state is what it always was.
     Product unnamed(host.clap());
     unnamed.switchAB();
     const std::string plain = unnamed.stateText();
+    EXPECT_NE(plain.find("text.kit.other="), std::string::npos);
     EXPECT_EQ(plain.find("kit.otherPreset"), std::string::npos);
     Product again(host.clap());
     ASSERT_TRUE(again.loadState(plain));
     EXPECT_EQ(again.stateText(), plain);
+
+    ASSERT_TRUE(again.loadPreset("Dark"));
+    again.switchAB();
+    EXPECT_NE(again.stateText().find("\ntext.kit.otherPreset=Dark\n"), std::string::npos);
 }
 
 }  // namespace
