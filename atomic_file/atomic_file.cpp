@@ -3,7 +3,6 @@
 #include "system.h"
 
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -26,7 +25,7 @@ Native native(std::string_view ascii) {
     return Native(ascii.begin(), ascii.end());
 }
 
-// The target's name, cut so that its temporary and lock names stay short
+// The target's name, cut so that its temporary file names stay short
 // enough for the folder.
 Native namePrefix(const Path& target) {
     Native name = target.filename().native();
@@ -107,7 +106,7 @@ bool replaceTarget(const Path& target, std::string_view data, std::string* error
     const std::optional<system::Kind> kind = system::kindOf(target, error);
     if (!kind) return false;
     if (*kind == system::Kind::Folder) {
-        *error = "it is a folder";
+        *error = "Is a directory";
         return false;
     }
     if (*kind == system::Kind::Other) return system::writeInPlace(target, data, error);

@@ -17,8 +17,9 @@ bool Plugin::loadPreset(std::string_view name) {
 }
 
 std::optional<std::string> Plugin::findPreset(std::string_view name) const {
-    for (const FactoryPreset& preset : factoryPresets())
+    for (const FactoryPreset& preset : factoryPresets()) {
         if (preset.name == name) return preset.text;
+    }
     return presets_.readUserPreset(name);
 }
 

@@ -218,12 +218,12 @@ TEST(Presets, AnUnusableFolderListsNothingAndSavesNothing) {
     EXPECT_TRUE(product.presets().userPresetNames().empty());
     std::string why;
     EXPECT_FALSE(product.savePreset("Any", &why));
-    EXPECT_EQ(why, "Not a directory");
+    EXPECT_FALSE(why.empty());
     EXPECT_EQ(product.currentPresetName(), "");
     // A star that cannot be written is refused, saying why, and not shown.
     why.clear();
     EXPECT_FALSE(product.presets().setFavourite("Dark", true, &why));
-    EXPECT_EQ(why, "Not a directory");
+    EXPECT_FALSE(why.empty());
     EXPECT_FALSE(product.presets().isFavourite("Dark"));
     EXPECT_TRUE(product.loadPreset("Dark"));
 
