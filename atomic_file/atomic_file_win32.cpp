@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace atomic_file::system {
 namespace {
@@ -33,13 +34,16 @@ bool writeAll(HANDLE file, std::string_view data, std::string* error) {
     return true;
 }
 
-class FileLock final : public Lock {
+class HeldMutex final : public Lock {
   public:
-    explicit FileLock(HANDLE file) : file_(file) {}
-    ~FileLock() override { CloseHandle(file_); }
+    explicit HeldMutex(HANDLE mutex) : mutex_(mutex) {}
+    ~HeldMutex() override {
+        ReleaseMutex(mutex_);
+        CloseHandle(mutex_);
+    }
 
   private:
-    HANDLE file_;
+    HANDLE mutex_;
 };
 
 }  // namespace
@@ -116,31 +120,41 @@ bool writeInPlace(const Path& target, std::string_view data, std::string* error)
 }
 
 bool moveOver(const Path& temp, const Path& target, std::string* error) {
-    if (!MoveFileExW(temp.c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return fail(error, GetLastError());
-    return true;
+    // A reader (a virus scanner, an indexer, another instance) that holds
+    // the target open for a moment refuses the rename: try again a little.
+    for (int attempt = 0;; ++attempt) {
+        if (MoveFileExW(temp.c_str(), target.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        const DWORD code = GetLastError();
+        const bool busy = code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION;
+        if (!busy || attempt == 10) return fail(error, code);
+        Sleep(20);
+    }
 }
 
 std::unique_ptr<Lock> lockFor(const Path& target, std::string* error) {
-    // Short enough beside a target of the longest name.
-    std::wstring name = target.filename().native();
-    if (name.size() > 240) name.resize(240);
-    const Path path = target.parent_path() / (L"." + name + L".lock");
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    // A named mutex leaves no file behind, and a writer that dies abandons
+    // it to the next. Its name stands for the target's full path, as the
+    // file system compares names: without regard to case.
+    std::error_code ec;
+    std::wstring path = std::filesystem::absolute(target, ec).native();
+    CharUpperBuffW(path.data(), DWORD(path.size()));
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (wchar_t c : path) hash = (hash ^ uint64_t(c)) * 1099511628211ull;
+    const std::wstring name = L"Local\\kit-atomic-file-" + std::to_wstring(hash);
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+    if (!mutex) {
         fail(error, GetLastError());
         return nullptr;
     }
-    OVERLAPPED whole = {};
-    if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &whole)) {
+    const DWORD waited = WaitForSingleObject(mutex, INFINITE);
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
         fail(error, GetLastError());
-        CloseHandle(file);
+        CloseHandle(mutex);
         return nullptr;
     }
-    return std::make_unique<FileLock>(file);
+    return std::make_unique<HeldMutex>(mutex);
 }
 
 }  // namespace atomic_file::system

@@ -34,9 +34,9 @@ bool writeInPlace(const Path& target, std::string_view data, std::string* error)
 bool moveOver(const Path& temp, const Path& target, std::string* error);
 
 // An exclusive lock that every update of `target` takes, held until the
-// object goes; a process that dies lets go of it. POSIX locks the target's
-// folder, which leaves no file behind; Windows, which cannot lock a folder,
-// a file ".NAME.lock" beside the target.
+// object goes; a process that dies lets go of it. Neither leaves a file
+// behind: POSIX locks the target's folder, Windows a mutex named after the
+// target's path.
 class Lock {
   public:
     virtual ~Lock() = default;

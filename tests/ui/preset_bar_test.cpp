@@ -194,7 +194,8 @@ TEST(PresetBar, SaveSaysWhatItDidNotDoOrDidToTheName) {
     e.click(*e.bar->box(Element::Save));
     e.type("Other");
     e.key(KeyCommand::Enter);
-    EXPECT_EQ(e.bar->notice().text(), "Not saved: Not a directory");
+    EXPECT_TRUE(e.bar->notice().text().starts_with("Not saved: ")) << e.bar->notice().text();
+    EXPECT_GT(e.bar->notice().text().size(), 11u);  // and the system's reason
     EXPECT_EQ(s.plugin.currentPresetName(), "f1");
     e.click(*e.bar->box(Element::AB));
     EXPECT_FALSE(e.bar->notice().shown());

@@ -160,10 +160,12 @@ TEST(PresetBrowser, StarsToggleAtOnceAndRowsLoadWithTheBrowserOpen) {
     e.click(kit::ui::Point{laser3.x + 12, laser3.y + 12});
     EXPECT_TRUE(b.plugin.presets().isFavourite("Laser 3"));
     EXPECT_EQ(b.plugin.currentPresetName(), "");
-    std::ifstream list(b.folder.folder() / "favourites.list");
-    std::string line;
-    std::getline(list, line);
-    EXPECT_EQ(line, "Laser 3");
+    {
+        std::ifstream list(b.folder.folder() / "favourites.list");
+        std::string line;
+        std::getline(list, line);
+        EXPECT_EQ(line, "Laser 3");
+    }
 
     e.click(e.chip("Favourites")->box);
     EXPECT_EQ(e.rows(), (std::vector<std::string>{"[Laser]", "Laser 3"}));
@@ -277,13 +279,14 @@ TEST(PresetBrowser, StarsOfOtherInstancesShowAndAFailedStarSaysWhy) {
     EXPECT_EQ(e.rows(), (std::vector<std::string>{"[Laser]", "Laser 3"}));
     e.click(e.chip("Favourites")->box);
 
+    // A folder took the list's place.
     fs::remove(b.folder.folder() / "favourites.list");
-    fs::create_symlink("/dev/full", b.folder.folder() / "favourites.list");
+    fs::create_directory(b.folder.folder() / "favourites.list");
     const Rect drums1 = e.rowOf("Drums 1");
     e.click(kit::ui::Point{drums1.x + 12, drums1.y + 12});
     EXPECT_FALSE(b.plugin.presets().isFavourite("Drums 1"));
-    EXPECT_EQ(e.browser->notice().text(), "Star not saved: No space left on device");
-    EXPECT_TRUE(fs::is_symlink(b.folder.folder() / "favourites.list"));
+    EXPECT_EQ(e.browser->notice().text(), "Star not saved: Is a directory");
+    EXPECT_TRUE(fs::is_directory(b.folder.folder() / "favourites.list"));
     // It shows for a few seconds, or until the next click.
     EXPECT_TRUE(e.browser->animating());
     for (int i = 0; i < 60 * kit::ui::Notice::kSeconds + 1; ++i) e.frame();
