@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -140,6 +142,47 @@ TEST(PresetFiles, FailedWritesSayWhyAndKeepWhatTheUserHad) {
         EXPECT_EQ(readFile(folder.folder() / "favourites.list"), "Hand\n");
         fs::permissions(folder.folder(), fs::perms(0755));
     }
+}
+
+// A read-only mount fails a save for root too. The mount is made in a child
+// process of its own mount namespace; where that is not allowed the test is
+// skipped.
+TEST(PresetFiles, AReadOnlyMountSaysSoAndKeepsItsFiles) {
+    PresetFolder folder;
+    fs::create_directories(folder.folder());
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string f = folder.folder().string();
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) ||
+            mount("tmpfs", f.c_str(), "tmpfs", 0, "size=1m") != 0)
+            _exit(77);
+        writeFile(folder.folder() / "favourites.list", "Hand\n");
+        writeFile(folder.folder() / "Mine.txt", "kit-state 1\n");
+        if (mount(nullptr, f.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) _exit(77);
+        kithost::Host host;
+        Product product(host.clap());
+        std::string preset, star;
+        const bool saved = product.savePreset("Mine", &preset);
+        const bool starred = product.presets().setFavourite("Dark", true, &star);
+        const std::string text = (saved ? "saved" : preset) + "\n" + (starred ? "starred" : star) +
+                                 "\n" + readFile(folder.folder() / "favourites.list") +
+                                 readFile(folder.folder() / "Mine.txt");
+        _exit(write(report[1], text.data(), text.size()) == ssize_t(text.size()) ? 0 : 1);
+    }
+    close(report[1]);
+    std::string got;
+    char buffer[256];
+    for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;)
+        got.append(buffer, size_t(n));
+    close(report[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(got, "Read-only file system\nRead-only file system\nHand\nkit-state 1\n");
 }
 
 // The temporary file's name never makes a save fail where the file's own
