@@ -334,7 +334,9 @@ TEST_F(Standalone, ALostXConnectionSavesTheSetting) {
         testsupport::Env privateDisplay("DISPLAY", name);
         program = start({"--preset", "Pew Pew", "--set", "amount=43"});
     }
-    ASSERT_NE(windowOf(display, program->pid(), 10), 0u) << program->finish(1).err;
+    const Window window = windowOf(display, program->pid(), 10);
+    XCloseDisplay(display);  // before the server goes
+    ASSERT_NE(window, 0u) << program->finish(1).err;
     ASSERT_TRUE(client.waitForPorts(kClient, 4, 10)) << program->finish(1).err;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     kill(server, SIGKILL);
@@ -344,7 +346,6 @@ TEST_F(Standalone, ALostXConnectionSavesTheSetting) {
     EXPECT_NE(run.err.find("the X connection was lost"), std::string::npos) << run.err;
     const std::string saved = testsupport::readFile(defaultStateFile());
     EXPECT_NE(saved.find("\namount=43\n"), std::string::npos) << saved;
-    // The display's connection died with the server; its memory goes with us.
 }
 
 // A state file that is a symlink stays one, its target keeps its mode, and
