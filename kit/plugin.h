@@ -212,7 +212,11 @@ class Plugin {
     // Loads `text` as the preset called `name`, as one change; false without the
     // header or for a name that is no preset name.
     bool loadPresetText(std::string_view name, std::string_view text);
-    bool savePreset(std::string_view name);
+    // Saves the setting as the user preset called by the cleaned `name`. A
+    // factory preset's name is refused: a user file of that name could never
+    // be loaded. False, with one line in *error, when nothing was saved.
+    bool savePreset(std::string_view name, std::string* error = nullptr);
+    bool isFactoryPreset(std::string_view name) const;
     std::vector<std::string> presetNames() const;
     std::vector<PresetEntry> presetEntries() const;
     // ==== end of editor gestures, state, editor settings, history, presets ==
