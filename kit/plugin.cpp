@@ -25,12 +25,15 @@ void CLAP_ABI pluginDestroy(const clap_plugin* p) {
 bool CLAP_ABI pluginActivate(const clap_plugin* p, double rate, uint32_t, uint32_t) {
     return self(p)->activate(rate);
 }
-void CLAP_ABI pluginDeactivate(const clap_plugin*) {}
+void CLAP_ABI pluginDeactivate(const clap_plugin* p) {
+    self(p)->clearModulation();
+}
 bool CLAP_ABI pluginStartProcessing(const clap_plugin*) {
     return true;
 }
 void CLAP_ABI pluginStopProcessing(const clap_plugin*) {}
 void CLAP_ABI pluginReset(const clap_plugin* p) {
+    self(p)->clearModulation();
     self(p)->reset();
 }
 clap_process_status CLAP_ABI pluginProcess(const clap_plugin* p, const clap_process* process) {

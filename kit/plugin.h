@@ -86,6 +86,10 @@ class Plugin {
     const ParamSet& params() const { return params_; }
     double value(uint32_t id) const { return params_.value(id); }
     bool setValue(uint32_t id, double v) { return params_.setValue(id, v); }
+    // The host's modulation offset (CLAP_EVENT_PARAM_MOD) and the value the
+    // sound uses with it; the offset is never saved and never an undo step.
+    double modulation(uint32_t id) const { return params_.offset(id); }
+    double modulatedValue(uint32_t id) const { return params_.modulatedValue(id); }
     // An editor change: the value stored, a value event queued for the host,
     // the host asked to flush. False when nothing was stored.
     bool setFromEditor(uint32_t id, double v);
@@ -138,6 +142,10 @@ class Plugin {
     uint32_t reportedLatency() const { return reportedLatency_; }
     // "clap.params" flush: host values in, the editor's queued events out.
     void flush(const clap_input_events* in, const clap_output_events* out);
+    // A host's parameter value or global modulation event; others are passed over.
+    void applyHostParamEvent(const clap_event_header* event);
+    // Every modulation offset back to 0: at the host's reset and deactivation.
+    void clearModulation() { params_.clearOffsets(); }
     // Sends every queued editor event to the host, oldest first.
     void flushToHost(const clap_output_events* out);
 

@@ -109,6 +109,7 @@ class Window final : public Editor, private InputHost {
     bool markExported_ = false;
     uint32_t viewGeneration_ = 0;
     std::vector<double> lastValues_;
+    std::vector<double> lastOffsets_;  // the host's modulation, which knobs show too
     BrowserState browserState_;
     std::unique_ptr<FileDrop> dropRegistration_;
     unsigned tickCount_ = 0;

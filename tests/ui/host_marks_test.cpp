@@ -1,0 +1,129 @@
+// What a CLAP host tells the plug-in about its parameters, shown on the
+// knobs of the embedded editor: the modulated position while the host
+// modulates a parameter. Read from the frames the editor draws.
+#include "png.h"
+#include "support/dorv.h"
+#include "support/scratch.h"
+#include "x11_fixture.h"
+
+#include <clap/events.h>
+#include <clap/ext/gui.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <cmath>
+#include <filesystem>
+#include <thread>
+
+namespace uitest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The editor embedded in an unmapped parent, every frame kept, the plug-in
+// processing blocks on the test's thread.
+struct MarkedEditor {
+    fs::path frames = testsupport::scratchFolder("dorv-marks", "frames");
+    testsupport::Env keep{"KIT_SHOT_FRAMES", frames.string()};
+    HostWindow host;
+    dorvtest::Dorv dorv;
+    std::vector<float> silence = std::vector<float>(256, 0.0f);
+
+    bool open() {
+        if (!dorv->activate(48000, 1, 256) || !dorv->startProcessing()) return false;
+        if (!dorv->guiCreate(CLAP_WINDOW_API_X11, false)) return false;
+        clap_window w = {CLAP_WINDOW_API_X11, {}};
+        w.x11 = host.window;
+        const bool embedded = dorv->guiExt()->set_parent(dorv->plugin(), &w);
+        pinGlDriver();
+        return embedded && host.children().size() == 1;
+    }
+    ~MarkedEditor() {
+        if (dorv->hasGui()) dorv->guiDestroy();
+        fs::remove_all(frames);
+    }
+    void process(const kithost::InputEventList& events) {
+        float* in[] = {silence.data(), silence.data()};
+        std::vector<float> l(256), r(256);
+        float* out[] = {l.data(), r.data()};
+        dorv->process(in, out, 256, &events);
+    }
+    // Ticks until a new frame is drawn, and reads it.
+    Image nextFrame() {
+        const size_t before = frameCount();
+        for (int i = 0; i < 150 && frameCount() == before; ++i) {
+            dorv->fireTimers();
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+        fs::path last;
+        for (const auto& e : fs::directory_iterator(frames))
+            if (e.path().extension() == ".png" && e.path() > last) last = e.path();
+        return last.empty() ? Image{} : readPng(last.string());
+    }
+    size_t frameCount() const {
+        size_t n = 0;
+        for (const auto& e : fs::directory_iterator(frames)) n += e.path().extension() == ".png";
+        return n;
+    }
+};
+
+struct Spot {
+    float x, y;
+};
+
+// Amount's dial: centre (162, 509), track radius 22.25 (compact knob).
+constexpr float kAmountX = 162, kAmountY = 509, kTrackRadius = 22.25f;
+
+Spot onTrack(double position, float radius = kTrackRadius) {
+    const double a = (0.75 + 1.5 * position) * 3.14159265358979;
+    return {float(kAmountX + radius * std::cos(a)), float(kAmountY + radius * std::sin(a))};
+}
+
+bool bright(const Image& shot, Spot p) {
+    const unsigned char* c = shot.at(int(std::lround(p.x)), int(std::lround(p.y)));
+    return c[0] > 200 && c[1] > 190 && c[2] > 180;
+}
+
+// Pixels that differ between two frames inside Amount's knob (dial and value box).
+int changedInAmount(const Image& a, const Image& b) {
+    int n = 0;
+    for (int y = 480; y < 560; ++y)
+        for (int x = 130; x < 195; ++x) n += std::memcmp(a.at(x, y), b.at(x, y), 3) != 0;
+    return n;
+}
+
+TEST(KnobMarks, AModulatedKnobShowsTheHeardPositionUntilTheOffsetReturnsToZero) {
+    MarkedEditor editor;
+    ASSERT_TRUE(editor.open());
+    const Image resting = editor.nextFrame();
+    ASSERT_EQ(resting.width, 1000);
+    EXPECT_FALSE(bright(resting, onTrack(0.75)));
+
+    kithost::InputEventList events;
+    events.paramMod(0, dorvtest::kAmount, 25);  // 50 % heard as 75 %
+    editor.process(events);
+    const Image modulated = editor.nextFrame();
+    EXPECT_TRUE(bright(modulated, onTrack(0.75)));   // the dot where the heard value sits
+    EXPECT_FALSE(bright(modulated, onTrack(0.25)));  // nothing on the other side
+    EXPECT_NEAR(*editor.dorv->paramValue(dorvtest::kAmount), 50.0, 0);
+    // The value box still shows the set value: only the dial changed.
+    for (int y = 537; y < 557; ++y)
+        for (int x = 140; x < 185; ++x)
+            ASSERT_EQ(std::memcmp(resting.at(x, y), modulated.at(x, y), 3), 0) << x << "," << y;
+
+    events.clear();
+    events.paramMod(0, dorvtest::kAmount, -40);  // heard as 10 %: the mark follows
+    editor.process(events);
+    const Image lower = editor.nextFrame();
+    EXPECT_TRUE(bright(lower, onTrack(0.1)));
+    EXPECT_FALSE(bright(lower, onTrack(0.75)));
+
+    events.clear();
+    events.paramMod(0, dorvtest::kAmount, 0);
+    editor.process(events);
+    EXPECT_EQ(changedInAmount(resting, editor.nextFrame()), 0);
+}
+
+}  // namespace
+}  // namespace uitest
