@@ -100,6 +100,14 @@ const void* Plugin::extension(const char* id) const {
         if (std::strcmp(id, presetLoad) == 0) return &clapPresetLoad;
     }
     if (std::strcmp(id, KIT_CLAP_EXT_PARAM_POSITION) == 0) return &clapParamPosition;
+    if (std::strcmp(id, KIT_CLAP_EXT_PARAM_AT) == 0) return &clapParamAt;
+    for (const char* remote : {KIT_CLAP_EXT_REMOTE_CONTROLS, KIT_CLAP_EXT_REMOTE_CONTROLS_COMPAT}) {
+        if (std::strcmp(id, remote) == 0) return &clapRemoteControls;
+    }
+    for (const char* indication :
+         {KIT_CLAP_EXT_PARAM_INDICATION, KIT_CLAP_EXT_PARAM_INDICATION_COMPAT}) {
+        if (std::strcmp(id, indication) == 0) return &clapParamIndication;
+    }
     return nullptr;
 }
 

@@ -13,6 +13,7 @@
 #include "kit/note_queue.h"
 #include "kit/palette.h"
 #include "kit/param_event_ring.h"
+#include "kit/param_indication.h"
 #include "kit/param_set.h"
 #include "kit/preset_library.h"
 #include "kit/process_block.h"
@@ -96,6 +97,14 @@ class Plugin {
     // Value text and text value through displayInfo.
     std::string valueText(const ParamInfo& info, double v) const;
     std::optional<double> textValue(const ParamInfo& info, std::string_view text) const;
+
+    // What the host indicates about a parameter ("clap.param-indication");
+    // null for an id not in the table or before the host's first indication.
+    const ParamIndication* indication(uint32_t id) const;
+    // Counts every indication the host made, so that the editor sees a change.
+    uint32_t indicationChanges() const { return indicationChanges_; }
+    void setMappingIndication(uint32_t id, bool mapped, std::optional<kit_clap_color> colour);
+    void setAutomationIndication(uint32_t id, uint32_t state, std::optional<kit_clap_color> colour);
 
     // ---- state --------------------------------------------------------------
     std::string stateText() const;
@@ -237,6 +246,9 @@ class Plugin {
     bool inProcess_ = false;                        // audio thread
     PluginKind kind_ = PluginKind::Effect;
     NoteQueue notes_;
+    std::vector<ParamIndication> indications_;  // main thread
+    uint32_t indicationChanges_ = 0;
+    ParamIndication* indicationSlot(uint32_t id);
 
     // ==== editor gestures, state, editor settings, history and presets =====
     static PresetLibrary presetLibraryFor(const clap_plugin_descriptor* descriptor);

@@ -265,12 +265,17 @@ bool Window::frameWanted() {
         if (!(v == lastValues_[i])) return true;  // NaN on either side differs
         if (plugin_->modulation(table[i].id) != lastOffsets_[i]) return true;
     }
+    if (plugin_->indicationChanges() != lastIndications_) return true;
     // Frame capture keeps every tick's frame: all of it while nothing animates.
     const std::optional<Rect> moving = view_.animatingArea();
     if (frameCaptureDir_ && !moving) return true;
     if (!frameCaptureDir_ && (!moving || tickCount_ % frameDivider_ != 0)) return false;
     frameArea_ = moving;
     return true;
+}
+
+std::optional<uint32_t> Window::parameterAt(int32_t x, int32_t y) const {
+    return view_.parameterAt({static_cast<float>(x / scale_), static_cast<float>(y / scale_)});
 }
 
 PuglStatus Window::dispatch(PuglView* view, const PuglEvent* event) {
@@ -379,6 +384,7 @@ void Window::drawFrame(std::optional<Rect> area) {
         lastValues_[i] = plugin_->value(table[i].id);
         lastOffsets_[i] = plugin_->modulation(table[i].id);
     }
+    lastIndications_ = plugin_->indicationChanges();
     const double dt =
         lastFrameTime_ == 0.0 || frameCaptureDir_ ? kFirstStep : frameStart_ - lastFrameTime_;
     lastFrameTime_ = frameStart_;

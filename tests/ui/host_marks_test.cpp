@@ -1,6 +1,9 @@
 // What a CLAP host tells the plug-in about its parameters, shown on the
-// knobs of the embedded editor: the modulated position while the host
-// modulates a parameter. Read from the frames the editor draws.
+// knobs of the embedded editor (the modulated position while the host
+// modulates a parameter, the marks of a mapped or automated one), read from
+// the frames the editor draws; and what it asks of the open editor (the
+// parameter under a point).
+#include "clap_extras.h"
 #include "png.h"
 #include "support/dorv.h"
 #include "support/scratch.h"
@@ -11,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -80,6 +83,12 @@ Spot onTrack(double position, float radius = kTrackRadius) {
     return {float(kAmountX + radius * std::cos(a)), float(kAmountY + radius * std::sin(a))};
 }
 
+bool near(const Image& shot, int x, int y, kit_clap_color c, int tolerance = 12) {
+    const unsigned char* p = shot.at(x, y);
+    return std::abs(p[0] - c.red) <= tolerance && std::abs(p[1] - c.green) <= tolerance &&
+           std::abs(p[2] - c.blue) <= tolerance;
+}
+
 bool bright(const Image& shot, Spot p) {
     const unsigned char* c = shot.at(int(std::lround(p.x)), int(std::lround(p.y)));
     return c[0] > 200 && c[1] > 190 && c[2] > 180;
@@ -89,7 +98,7 @@ bool bright(const Image& shot, Spot p) {
 int changedInAmount(const Image& a, const Image& b) {
     int n = 0;
     for (int y = 480; y < 560; ++y)
-        for (int x = 130; x < 195; ++x) n += std::memcmp(a.at(x, y), b.at(x, y), 3) != 0;
+        for (int x = 120; x < 205; ++x) n += std::memcmp(a.at(x, y), b.at(x, y), 3) != 0;
     return n;
 }
 
@@ -123,6 +132,71 @@ TEST(KnobMarks, AModulatedKnobShowsTheHeardPositionUntilTheOffsetReturnsToZero) 
     events.paramMod(0, dorvtest::kAmount, 0);
     editor.process(events);
     EXPECT_EQ(changedInAmount(resting, editor.nextFrame()), 0);
+}
+
+// Amount's knob: the mapping square's centre at (131, 489), the automation
+// dot's at (192, 489).
+TEST(KnobMarks, MappedAndAutomatedKnobsShowTheHostsColourUntilTheHostClearsIt) {
+    MarkedEditor editor;
+    ASSERT_TRUE(editor.open());
+    const auto* ext =
+        editor.dorv->extension<kit_clap_plugin_param_indication>(KIT_CLAP_EXT_PARAM_INDICATION);
+    ASSERT_NE(ext, nullptr);
+    const clap_plugin* p = editor.dorv->plugin();
+    const Image resting = editor.nextFrame();
+    ASSERT_EQ(resting.width, 1000);
+    const kit_clap_color green = {255, 40, 200, 90}, blue = {255, 30, 60, 220};
+    const kit_clap_color recording = {255, 224, 72, 63};
+    EXPECT_FALSE(near(resting, 131, 489, green));
+
+    ext->set_mapping(p, dorvtest::kAmount, true, &green, "CC 7", nullptr);
+    Image shot = editor.nextFrame();
+    EXPECT_TRUE(near(shot, 131, 489, green));
+    EXPECT_FALSE(near(shot, 192, 489, blue));
+
+    ext->set_automation(p, dorvtest::kAmount, KIT_CLAP_PARAM_INDICATION_AUTOMATION_PLAYING, &blue);
+    shot = editor.nextFrame();
+    EXPECT_TRUE(near(shot, 131, 489, green));
+    EXPECT_TRUE(near(shot, 192, 489, blue));
+
+    // Without a colour of the host's, recording shows in red.
+    ext->set_automation(p, dorvtest::kAmount, KIT_CLAP_PARAM_INDICATION_AUTOMATION_RECORDING,
+                        nullptr);
+    EXPECT_TRUE(near(editor.nextFrame(), 192, 489, recording));
+
+    ext->set_mapping(p, dorvtest::kAmount, false, nullptr, nullptr, nullptr);
+    ext->set_automation(p, dorvtest::kAmount, KIT_CLAP_PARAM_INDICATION_AUTOMATION_NONE, nullptr);
+    EXPECT_EQ(changedInAmount(resting, editor.nextFrame()), 0);
+}
+
+// The editor at zoom 1: Amount's dial centre (162, 509), Mix's value box at
+// (924, 547); the header has no parameter.
+TEST(ParamAt, TheParameterUnderAPointOfTheEditor) {
+    dorvtest::Dorv dorv;
+    const auto* at = dorv->extension<kit_clap_plugin_param_at>(KIT_CLAP_EXT_PARAM_AT);
+    ASSERT_NE(at, nullptr);
+    const clap_plugin* p = dorv->plugin();
+    clap_id id = 1234;
+    EXPECT_FALSE(at->find(p, 162, 509, &id));  // no editor open
+    ASSERT_TRUE(dorv->guiCreate(CLAP_WINDOW_API_X11, false));
+    struct Case {
+        int32_t x, y;
+        bool found;
+        clap_id id;
+    };
+    const Case cases[] = {{162, 509, true, dorvtest::kAmount},
+                          {924, 547, true, dorvtest::kMix},
+                          {10, 10, false, 0},
+                          {-5, 9999, false, 0}};
+    for (const Case& c : cases) {
+        id = 1234;
+        EXPECT_EQ(at->find(p, c.x, c.y, &id), c.found) << c.x << "," << c.y;
+        if (c.found) {
+            EXPECT_EQ(id, c.id) << c.x << "," << c.y;
+        }
+    }
+    EXPECT_FALSE(at->find(p, 162, 509, nullptr));
+    dorv->guiDestroy();
 }
 
 }  // namespace
