@@ -89,12 +89,14 @@ std::string hostName(v3_funknown** context) {
 
 extern const v3_audio_processor_cpp kProcessorTable;   // processor.cpp
 extern const v3_edit_controller_cpp kControllerTable;  // controller.cpp
+extern const v3_unit_information_cpp kUnitInfoTable;   // unit_info.cpp
 
 Component::Component(const clap_plugin_factory* factory, const clap_plugin_descriptor* descriptor)
     : componentFace_{&kComponentTable, this},
       processorFace_{&kProcessorTable, this},
       controllerFace_{&kControllerTable, this},
       contextFace_{&kContextTable, this},
+      unitFace_{&kUnitInfoTable, this},
       factory_(factory),
       descriptor_(descriptor),
       timers_(*this),
@@ -117,6 +119,8 @@ v3_result Component::queryInterface(const v3_tuid iid, void** obj) {
         face = &controllerFace_;
     else if (sameId(iid, v3_process_context_requirements_iid))
         face = &contextFace_;
+    else if (sameId(iid, v3_unit_information_iid))
+        face = &unitFace_;
     *obj = face;
     if (!face) return V3_NO_INTERFACE;
     ref();
@@ -167,6 +171,7 @@ v3_result Component::initialize(v3_funknown** context) {
     try {
         readParams();
         readPorts();
+        readPrograms();
     } catch (...) {
         terminate();
         return V3_NOMEM;
@@ -191,6 +196,7 @@ v3_result Component::terminate() {
     render_ = nullptr;
     tail_ = nullptr;
     position_ = nullptr;
+    presetLoad_ = nullptr;
     gui_ = nullptr;
     timerSupport_ = nullptr;
     handler2_.reset();
@@ -280,6 +286,7 @@ v3_result Component::setState(v3_bstream** stream) {
     if (!state_->load(plugin_, in.clap())) return V3_FALSE;
     // The loaded values replace what the controller was given before.
     controllerValues_.drop();
+    programRestored();
     return V3_OK;
 }
 
@@ -364,6 +371,7 @@ void Component::deliver() {
         restart(V3_RESTART_LATENCY_CHANGED);
     if (callbackRequested_.exchange(false, std::memory_order_acq_rel))
         plugin_->on_main_thread(plugin_);
+    loadWantedProgram();
     delivering_ = false;
 }
 

@@ -5,6 +5,8 @@
 #include "kit/vst3/utf16.h"
 #include "kit/vst3/view.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace kit::vst3 {
@@ -28,7 +30,7 @@ v3_result V3_API getState(void*, v3_bstream**) {
     return V3_OK;
 }
 int32_t V3_API getParameterCount(void* s) {
-    return self(s)->paramCount();
+    return self(s)->paramCount() + (self(s)->programCount() > 0 ? 1 : 0);
 }
 v3_result V3_API getParameterInfo(void* s, int32_t index, v3_param_info* info) {
     return self(s)->paramInfo(index, info);
@@ -72,6 +74,10 @@ extern const v3_edit_controller_cpp kControllerTable = {
 };
 
 v3_result Component::paramInfo(int32_t index, v3_param_info* out) const {
+    if (index == paramCount() && programCount() > 0 && out) {
+        describeProgramParam(out);
+        return V3_OK;
+    }
     const clap_param_info* info = index >= 0 ? params_.at(size_t(index)) : nullptr;
     if (!info || !out) return V3_INVALID_ARG;
     params_.describe(*info, out);
@@ -79,6 +85,10 @@ v3_result Component::paramInfo(int32_t index, v3_param_info* out) const {
 }
 
 v3_result Component::stringForValue(v3_param_id id, double normalised, int16_t* out) const {
+    if (id == kProgramParamId && programCount() > 0 && out) {
+        toUtf16(program(programIndex(normalised))->name, out, 128);
+        return V3_OK;
+    }
     const clap_param_info* info = param(id);
     if (!info || !out || !paramsExt_) return V3_INVALID_ARG;
     char text[128] = {};
@@ -92,6 +102,15 @@ v3_result Component::stringForValue(v3_param_id id, double normalised, int16_t* 
 
 v3_result Component::valueForString(v3_param_id id, const int16_t* text, double* normalised) const {
     const clap_param_info* info = param(id);
+    if (id == kProgramParamId && programCount() > 0 && text && normalised) {
+        const std::string name = toUtf8(text, 128);
+        for (int32_t i = 0; i < programCount(); ++i) {
+            if (program(i)->name != name) continue;
+            *normalised = programNormalised(i);
+            return V3_OK;
+        }
+        return V3_FALSE;
+    }
     if (!info || !text || !normalised || !paramsExt_) return V3_INVALID_ARG;
     try {
         const std::string utf8 = toUtf8(text, 128);
@@ -105,17 +124,22 @@ v3_result Component::valueForString(v3_param_id id, const int16_t* text, double*
 }
 
 double Component::toPlain(v3_param_id id, double normalised) const {
+    if (id == kProgramParamId && programCount() > 0) return programIndex(normalised);
     const clap_param_info* info = param(id);
     return info ? params_.toPlain(*info, normalised) : normalised;
 }
 
 double Component::toNormalised(v3_param_id id, double plain) const {
+    if (id == kProgramParamId && programCount() > 0)
+        return programNormalised(std::clamp(int32_t(std::lround(std::isfinite(plain) ? plain : 0)),
+                                            0, programCount() - 1));
     const clap_param_info* info = param(id);
     return info ? params_.toNormalised(*info, plain) : plain;
 }
 
 double Component::normalised(v3_param_id id) {
     deliver();
+    if (id == kProgramParamId && programCount() > 0) return programNormalised(currentProgram_);
     const clap_param_info* info = param(id);
     if (!info || !paramsExt_) return 0.0;
     const size_t index = params_.indexOf(*info);
@@ -133,6 +157,12 @@ double Component::normalised(v3_param_id id) {
 // through flush.
 v3_result Component::setNormalised(v3_param_id id, double normalised) {
     deliver();
+    // A host that sets the program it is at, as one syncing its values does,
+    // changes nothing.
+    if (id == kProgramParamId && programCount() > 0) {
+        const int32_t index = programIndex(normalised);
+        return index == currentProgram_ || selectProgram(index) ? V3_OK : V3_FALSE;
+    }
     const clap_param_info* info = param(id);
     if (!info) return V3_INVALID_ARG;
     controllerValues_.set(params_.indexOf(*info), normalised, params_.toPlain(*info, normalised));
