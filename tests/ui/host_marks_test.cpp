@@ -44,7 +44,7 @@ struct MarkedEditor {
     }
     ~MarkedEditor() {
         if (dorv->hasGui()) dorv->guiDestroy();
-        fs::remove_all(frames);
+        fs::remove_all(frames.parent_path());  // the folder is this process's own
     }
     void process(const kithost::InputEventList& events) {
         float* in[] = {silence.data(), silence.data()};
