@@ -4,13 +4,17 @@
 #include "host/vst3_host.h"
 
 #include "support/dorv.h"
+#include "ui/x11_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <travesty/unit.h>
 #include <travesty/view.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -20,13 +24,26 @@ using vst3host::HostContext;
 using vst3host::Module;
 using vst3host::Owned;
 using vst3host::ParamChanges;
+using vst3host::PlugFrame;
 using vst3host::Plugin;
+using vst3host::RunLoop;
 
 constexpr uint32_t kProgram = 0x70726F67;
 constexpr int32_t kPrograms = 15;
 
+// The module stays loaded for the whole program, as hosts keep it (and as
+// the leak checker needs the GL driver an editor brings in to stay).
+const Module* dorvModule() {
+    static Module* module = [] {
+        std::string error;
+        Module* m = Module::open(DORV_VST3_PATH, &error).release();
+        if (!m) ADD_FAILURE() << error;
+        return m;
+    }();
+    return module;
+}
+
 struct Programs {
-    std::unique_ptr<Module> module;
     Owned<HostContext> context{new HostContext};
     Owned<ComponentHandler> handler{new ComponentHandler};
     std::unique_ptr<Plugin> plugin;
@@ -34,8 +51,7 @@ struct Programs {
 
     Programs() {
         std::string error;
-        module = Module::open(DORV_VST3_PATH, &error);
-        if (module)
+        if (const Module* module = dorvModule())
             plugin = Plugin::create(*module, vst3host::kDorvClassId, context.object, handler.object,
                                     &error);
         if (!plugin) {
@@ -157,6 +173,64 @@ TEST(Vst3Programs, ARestoredStateIsKeptByAHostThatSyncsTheProgram) {
     Programs fresh;
     ASSERT_EQ(fresh.select(0.0), V3_OK);
     EXPECT_NE(fresh.state().find("\ntext.kit.preset=Laser\n"), std::string::npos);
+}
+
+// Undo in the editor steps back one chosen program at a time.
+TEST(Vst3Programs, EachProgramChosenIsOneUndoStep) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no X display";
+    uitest::HostWindow host;
+    ASSERT_TRUE(host.display);
+    Programs dorv;
+    ASSERT_TRUE(dorv.plugin);
+    v3_plugin_view** view = dorv.plugin->ctrl().create_view(dorv.plugin->controller(), "editor");
+    ASSERT_NE(view, nullptr);
+    const auto& v = kit::vst3::tableOf<v3_plugin_view_cpp>(view)->view;
+    Owned<RunLoop> loop(new RunLoop);
+    Owned<PlugFrame> frame(new PlugFrame(loop.object));
+    ASSERT_EQ(v.set_frame(view, frame->asInterface()), V3_OK);
+    ASSERT_EQ(v.attached(view, reinterpret_cast<void*>(uintptr_t(host.window)),
+                         V3_VIEW_PLATFORM_TYPE_X11),
+              V3_OK);
+    uitest::pinGlDriver();
+    ASSERT_EQ(host.children().size(), 1u);
+    const ::Window editor = host.children()[0];
+    auto ticks = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            loop->fire();
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+    };
+    // The header's Undo button, (546, 23), clicked.
+    auto undo = [&] {
+        static Time time = 100000;
+        for (int type : {ButtonPress, ButtonRelease}) {
+            XEvent e{};
+            e.xbutton.type = type;
+            e.xbutton.display = host.display;
+            e.xbutton.window = editor;
+            e.xbutton.root = DefaultRootWindow(host.display);
+            e.xbutton.x = 546;
+            e.xbutton.y = 23;
+            e.xbutton.button = Button1;
+            e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+            e.xbutton.time = time += 5000;
+            e.xbutton.same_screen = True;
+            XSendEvent(host.display, editor, False, NoEventMask, &e);
+            XFlush(host.display);
+            ticks(2);
+        }
+    };
+    ticks(2);
+    ASSERT_EQ(dorv.select(at(4)), V3_OK);  // "Kick Zap": Amount 60
+    ASSERT_EQ(dorv.select(at(9)), V3_OK);  // "Riser": Amount 100
+    EXPECT_NEAR(dorv.plugin->value(dorvtest::kAmount), 1.0, 1e-12);
+    undo();
+    EXPECT_NEAR(dorv.plugin->value(dorvtest::kAmount), 0.6, 1e-12);
+    undo();
+    EXPECT_NEAR(dorv.plugin->value(dorvtest::kAmount), 0.5, 1e-12);  // the default
+    ASSERT_EQ(v.removed(view), V3_OK);
+    kit::vst3::release(view);
 }
 
 // The editor at its default size: Amount's dial centre (162, 509), Mix's
