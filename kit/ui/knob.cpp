@@ -2,6 +2,7 @@
 
 #include "kit/ui/colours.h"
 #include "kit/ui/drawing.h"
+#include "kit/ui/indication_marks.h"
 #include "kit/ui/param_steps.h"
 #include "kit/ui/value_entry.h"
 
@@ -94,8 +95,10 @@ void Knob::draw(NVGcontext* vg) {
                  NVG_ALIGN_CENTER | NVG_ALIGN_MIDDLE);
     }
 
+    // The host's marks beside the dial's top: mapped at the left, automated at the right.
     if (const ParamIndication* shown = plugin.indication(info->id); shown && shown->any())
-        drawIndication(vg, *shown, cx);
+        drawIndicationMarks(vg, *shown, {cx - g.dial / 2 - 6.5f, bounds.y + 4.5f},
+                            {cx + g.dial / 2 + 6.5f, bounds.y + 4.5f});
 
     shownLabel = label.empty() ? std::string(info->name) : label;
     drawLabel(vg, cx, box.y + 24, shownLabel, rgb(colour::secondaryText),
@@ -122,38 +125,6 @@ void Knob::drawModulation(NVGcontext* vg, float cx, float cy, float r, double v)
     nvgCircle(vg, cx + r * std::cos(a), cy + r * std::sin(a), g.stroke * 0.75f);
     nvgFillColor(vg, rgb(colour::primaryText));
     nvgFill(vg);
-}
-
-// The host's marks beside the dial's top: a square at the left while a
-// controller is mapped to the parameter, a dot at the right while the host
-// automates it, each in the host's colour (when it gives none: the accent,
-// and for automation a colour per state).
-void Knob::drawIndication(NVGcontext* vg, const ParamIndication& shown, float cx) const {
-    const float half = geometry().dial / 2;
-    auto colourOf = [](const kit_clap_color& c) {
-        return nvgRGBA(c.red, c.green, c.blue, c.alpha);
-    };
-    if (shown.mapped) {
-        nvgBeginPath(vg);
-        nvgRoundedRect(vg, cx - half - 10, bounds.y + 1, 7, 7, 1.5f);
-        nvgFillColor(vg, shown.mappingColour ? colourOf(*shown.mappingColour) : role(Role::Accent));
-        nvgFill(vg);
-    }
-    if (shown.automation != KIT_CLAP_PARAM_INDICATION_AUTOMATION_NONE) {
-        NVGcolor colour = rgb(colour::secondaryText);  // present, not playing
-        if (shown.automationColour)
-            colour = colourOf(*shown.automationColour);
-        else if (shown.automation == KIT_CLAP_PARAM_INDICATION_AUTOMATION_PLAYING)
-            colour = role(Role::Accent);
-        else if (shown.automation == KIT_CLAP_PARAM_INDICATION_AUTOMATION_RECORDING)
-            colour = rgb(colour::recording);
-        else if (shown.automation == KIT_CLAP_PARAM_INDICATION_AUTOMATION_OVERRIDING)
-            colour = role(Role::AccentBright);
-        nvgBeginPath(vg);
-        nvgCircle(vg, cx + half + 6.5f, bounds.y + 4.5f, 3.5f);
-        nvgFillColor(vg, colour);
-        nvgFill(vg);
-    }
 }
 
 void Knob::press(Point pos, bool) {

@@ -55,7 +55,6 @@ class Knob : public Control {
   private:
     double position() const;
     void drawModulation(NVGcontext* vg, float cx, float cy, float r, double v) const;
-    void drawIndication(NVGcontext* vg, const ParamIndication& shown, float cx) const;
 
     bool gestureOpen_ = false;  // between press and release
 };

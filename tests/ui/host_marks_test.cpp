@@ -134,6 +134,33 @@ TEST(KnobMarks, AModulatedKnobShowsTheHeardPositionUntilTheOffsetReturnsToZero) 
     EXPECT_EQ(changedInAmount(resting, editor.nextFrame()), 0);
 }
 
+// Frequency has no knob: its line on the stage (at 1 kHz, x 563) gets a
+// dotted twin where the sound is, 2 kHz at x 621 (the stage's axis runs
+// logarithmically from 20 Hz at x 24 to 20 kHz at x 976).
+TEST(KnobMarks, AModulatedFrequencyShowsADottedLineWhereTheSoundIs) {
+    MarkedEditor editor;
+    ASSERT_TRUE(editor.open());
+    const Image resting = editor.nextFrame();
+    ASSERT_EQ(resting.width, 1000);
+    auto litIn = [](const Image& shot, int x) {
+        int n = 0;
+        for (int y = 110; y < 360; ++y) n += shot.at(x, y)[0] > 150;
+        return n;
+    };
+    const int x = int(std::lround(24 + std::log(2000.0 / 20) / std::log(1000.0) * 952));
+    const int before = litIn(resting, x);  // where the curve crosses
+    kithost::InputEventList events;
+    events.paramMod(0, dorvtest::kFrequency, 1000);
+    editor.process(events);
+    const int lit = litIn(editor.nextFrame(), x) - before;
+    EXPECT_GT(lit, 100);
+    EXPECT_LT(lit, 200);  // dotted, not whole
+    events.clear();
+    events.paramMod(0, dorvtest::kFrequency, 0);
+    editor.process(events);
+    EXPECT_EQ(litIn(editor.nextFrame(), x), before);
+}
+
 // Amount's knob: the mapping square's centre at (131, 489), the automation
 // dot's at (192, 489).
 TEST(KnobMarks, MappedAndAutomatedKnobsShowTheHostsColourUntilTheHostClearsIt) {
@@ -167,6 +194,37 @@ TEST(KnobMarks, MappedAndAutomatedKnobsShowTheHostsColourUntilTheHostClearsIt) {
     ext->set_mapping(p, dorvtest::kAmount, false, nullptr, nullptr, nullptr);
     ext->set_automation(p, dorvtest::kAmount, KIT_CLAP_PARAM_INDICATION_AUTOMATION_NONE, nullptr);
     EXPECT_EQ(changedInAmount(resting, editor.nextFrame()), 0);
+}
+
+// Frequency's line on the stage (its handle at x 563) and the Hits Only key
+// (its face's top right corner at (838, 426)) carry the same marks.
+TEST(KnobMarks, TheFrequencyLineAndTheKeysShowTheMarksToo) {
+    MarkedEditor editor;
+    ASSERT_TRUE(editor.open());
+    const auto* ext =
+        editor.dorv->extension<kit_clap_plugin_param_indication>(KIT_CLAP_EXT_PARAM_INDICATION);
+    ASSERT_NE(ext, nullptr);
+    const clap_plugin* p = editor.dorv->plugin();
+    const Image resting = editor.nextFrame();
+    ASSERT_EQ(resting.width, 1000);
+    const kit_clap_color green = {255, 40, 200, 90}, blue = {255, 30, 60, 220};
+    for (clap_id id : {dorvtest::kFrequency, dorvtest::kHitsOnly}) {
+        ext->set_mapping(p, id, true, &green, nullptr, nullptr);
+        ext->set_automation(p, id, KIT_CLAP_PARAM_INDICATION_AUTOMATION_PRESENT, &blue);
+    }
+    const Image shot = editor.nextFrame();
+    EXPECT_TRUE(near(shot, 553, 95, green));
+    EXPECT_TRUE(near(shot, 544, 95, blue));
+    EXPECT_TRUE(near(shot, 821, 432, green));
+    EXPECT_TRUE(near(shot, 831, 432, blue));
+    for (clap_id id : {dorvtest::kFrequency, dorvtest::kHitsOnly}) {
+        ext->set_mapping(p, id, false, nullptr, nullptr, nullptr);
+        ext->set_automation(p, id, KIT_CLAP_PARAM_INDICATION_AUTOMATION_NONE, nullptr);
+    }
+    const Image cleared = editor.nextFrame();
+    for (int y = 80; y < 460; ++y)
+        for (int x = 500; x < 860; ++x)
+            ASSERT_EQ(std::memcmp(resting.at(x, y), cleared.at(x, y), 3), 0) << x << "," << y;
 }
 
 // The editor at zoom 1: Amount's dial centre (162, 509), Mix's value box at
