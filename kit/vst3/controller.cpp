@@ -102,18 +102,19 @@ v3_result Component::stringForValue(v3_param_id id, double normalised, int16_t* 
 
 v3_result Component::valueForString(v3_param_id id, const int16_t* text, double* normalised) const {
     const clap_param_info* info = param(id);
-    if (id == kProgramParamId && programCount() > 0 && text && normalised) {
-        const std::string name = toUtf8(text, 128);
-        for (int32_t i = 0; i < programCount(); ++i) {
-            if (program(i)->name != name) continue;
-            *normalised = programNormalised(i);
-            return V3_OK;
-        }
-        return V3_FALSE;
-    }
-    if (!info || !text || !normalised || !paramsExt_) return V3_INVALID_ARG;
+    const bool programs = id == kProgramParamId && programCount() > 0;
+    if ((!info && !programs) || !text || !normalised || (!programs && !paramsExt_))
+        return V3_INVALID_ARG;
     try {
         const std::string utf8 = toUtf8(text, 128);
+        if (programs) {
+            for (int32_t i = 0; i < programCount(); ++i) {
+                if (program(i)->name != utf8) continue;
+                *normalised = programNormalised(i);
+                return V3_OK;
+            }
+            return V3_FALSE;
+        }
         double plain = 0.0;
         if (!paramsExt_->text_to_value(plugin_, id, utf8.c_str(), &plain)) return V3_FALSE;
         *normalised = params_.toNormalised(*info, plain);
@@ -130,9 +131,11 @@ double Component::toPlain(v3_param_id id, double normalised) const {
 }
 
 double Component::toNormalised(v3_param_id id, double plain) const {
-    if (id == kProgramParamId && programCount() > 0)
-        return programNormalised(std::clamp(int32_t(std::lround(std::isfinite(plain) ? plain : 0)),
-                                            0, programCount() - 1));
+    if (id == kProgramParamId && programCount() > 0) {
+        const double index =
+            std::isfinite(plain) ? std::clamp(plain, 0.0, programCount() - 1.0) : 0;
+        return programNormalised(int32_t(std::lround(index)));
+    }
     const clap_param_info* info = param(id);
     return info ? params_.toNormalised(*info, plain) : plain;
 }

@@ -22,9 +22,16 @@ struct Index {
     bool openNamesPlugins = false;
     bool hasOpen = false;
 
-    void close() {
-        if (hasOpen && (openForUs || !openNamesPlugins)) programs.push_back(std::move(open));
+    // False when memory ran out; nothing leaves a callback of the plug-in's.
+    bool close() noexcept {
+        const bool keep = hasOpen && (openForUs || !openNamesPlugins);
         hasOpen = false;
+        try {
+            if (keep) programs.push_back(std::move(open));
+            return true;
+        } catch (...) {
+            return false;
+        }
     }
 };
 
@@ -58,9 +65,13 @@ void CLAP_ABI onError(const kit_clap_preset_discovery_metadata_receiver*, int32_
 bool CLAP_ABI beginPreset(const kit_clap_preset_discovery_metadata_receiver* receiver,
                           const char* name, const char* loadKey) {
     Index& index = indexOf(receiver);
-    index.close();
+    if (!index.close()) return false;
     if (!name || !loadKey) return true;  // a program needs a key to load it by
-    index.open = {name, loadKey};
+    try {
+        index.open = {name, loadKey};
+    } catch (...) {
+        return false;
+    }
     index.openForUs = false;
     index.openNamesPlugins = false;
     index.hasOpen = true;

@@ -127,10 +127,12 @@ void Component::describeProgramParam(v3_param_info* out) const {
 
 bool Component::selectProgram(int32_t index) {
     const FactoryProgram* chosen = program(index);
-    if (!chosen || !presetLoad_) return false;
+    if (!chosen || !presetLoad_ ||
+        !presetLoad_->from_location(plugin_, KIT_CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr,
+                                    chosen->loadKey.c_str()))
+        return false;
     currentProgram_ = index;
-    return presetLoad_->from_location(plugin_, KIT_CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr,
-                                      chosen->loadKey.c_str());
+    return true;
 }
 
 void Component::noteProgramChange(v3_param_changes** changes) {
