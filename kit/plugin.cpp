@@ -27,6 +27,7 @@ bool CLAP_ABI pluginActivate(const clap_plugin* p, double rate, uint32_t, uint32
 }
 void CLAP_ABI pluginDeactivate(const clap_plugin* p) {
     self(p)->clearModulation();
+    self(p)->deactivate();
 }
 bool CLAP_ABI pluginStartProcessing(const clap_plugin*) {
     return true;
@@ -80,6 +81,7 @@ bool Plugin::activate(double sampleRate) {
         hostLatency->changed(host_);
     hostTail_ = hostExtension<kit_clap_host_tail>(KIT_CLAP_EXT_TAIL);
     prepare(sampleRate);
+    active_.store(true, std::memory_order_relaxed);
     return true;
 }
 
