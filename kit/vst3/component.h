@@ -158,13 +158,15 @@ class Component {
     // process call to end.
     bool holdAudioSide(std::chrono::milliseconds patience);
     void readPrograms();
-    // A program change the host sent to the processor (audio thread), and
-    // its load on the main thread.
-    void noteProgramChange(v3_param_changes** changes);
+    // Loads the program a host chose from another thread (main thread).
     void loadWantedProgram();
     // After a state load the parameter stands at the first program, so that
     // a host that sets it there to sync leaves the restored setting alone.
-    void programRestored() { currentProgram_ = programCount() > 0 ? 0 : -1; }
+    // A change still waiting from another thread is dropped with the rest.
+    void programRestored() {
+        currentProgram_ = programCount() > 0 ? 0 : -1;
+        programWanted_.store(-1, std::memory_order_release);
+    }
     const clap_param_info* param(v3_param_id id) const { return params_.find(id); }
 
     RefCount refs_;
@@ -204,7 +206,7 @@ class Component {
     std::vector<FactoryProgram> programs_;
     const kit_clap_plugin_preset_load* presetLoad_ = nullptr;
     int32_t currentProgram_ = -1;             // main thread; -1: none chosen yet
-    std::atomic<int32_t> programWanted_{-1};  // from process, -1: none
+    std::atomic<int32_t> programWanted_{-1};  // set from another thread; -1: none
 
     // Processing set-up and state.
     double sampleRate_ = 44100.0;

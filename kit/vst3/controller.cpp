@@ -170,6 +170,10 @@ v3_result Component::setNormalised(v3_param_id id, double normalised) {
     // changes nothing.
     if (id == kProgramParamId && programCount() > 0) {
         const int32_t index = programIndex(normalised);
+        if (std::this_thread::get_id() != mainThread_) {
+            programWanted_.store(index, std::memory_order_release);
+            return V3_OK;
+        }
         return index == currentProgram_ || selectProgram(index) ? V3_OK : V3_FALSE;
     }
     const clap_param_info* info = param(id);

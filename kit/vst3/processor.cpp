@@ -172,7 +172,6 @@ v3_result Component::processHeld(v3_process_data* d) {
     controllerValues_.take(
         [this](size_t index, double plain) { inputEvents_.add(*params_.at(index), plain); });
     inputEvents_.fill(d->input_params, params_, frames);
-    noteProgramChange(d->input_params);
 
     if (frames == 0 || d->num_output_buses <= 0 || !d->outputs) {
         if (started_ && !processingWanted_.load(std::memory_order_acquire)) {

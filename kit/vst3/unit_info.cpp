@@ -2,8 +2,10 @@
 // list, and the program change parameter hosts set to choose one. Choosing a
 // program loads that preset through the plug-in's "clap.preset-load", as the
 // plug-in's own browser does (one undo step); the plug-in then has the host
-// read its values again. Hosts that send the parameter to the processor get
-// the preset loaded on the main thread at the next deliver().
+// read its values again. The processor's copy of the parameter is not
+// needed: the controller is the same object. A host that sets it from
+// another thread gets the preset loaded on the main thread at the next
+// deliver().
 #include "kit/vst3/component.h"
 #include "kit/vst3/component_faces.h"
 #include "kit/vst3/utf16.h"
@@ -133,23 +135,6 @@ bool Component::selectProgram(int32_t index) {
         return false;
     currentProgram_ = index;
     return true;
-}
-
-void Component::noteProgramChange(v3_param_changes** changes) {
-    if (!changes || programCount() == 0) return;
-    const auto* table = tableOf<v3_param_changes_cpp>(changes);
-    const int32_t queues = table->changes.get_param_count(changes);
-    for (int32_t q = 0; q < queues; ++q) {
-        v3_param_value_queue** queue = table->changes.get_param_data(changes, q);
-        if (!queue) continue;
-        const auto* queueTable = tableOf<v3_param_value_queue_cpp>(queue);
-        if (queueTable->queue.get_param_id(queue) != kProgramParamId) continue;
-        const int32_t points = queueTable->queue.get_point_count(queue);
-        int32_t offset = 0;
-        double value = 0.0;
-        if (points > 0 && queueTable->queue.get_point(queue, points - 1, &offset, &value) == V3_OK)
-            programWanted_.store(programIndex(value), std::memory_order_release);
-    }
 }
 
 void Component::loadWantedProgram() {

@@ -23,7 +23,6 @@ using vst3host::HandlerCall;
 using vst3host::HostContext;
 using vst3host::Module;
 using vst3host::Owned;
-using vst3host::ParamChanges;
 using vst3host::PlugFrame;
 using vst3host::Plugin;
 using vst3host::RunLoop;
@@ -147,16 +146,11 @@ TEST(Vst3Programs, SelectingAProgramLoadsItsPresetAsTheBrowserDoes) {
     ASSERT_EQ(dorv.select(at(4)), V3_OK);
     EXPECT_EQ(dorv.restarts(), 1);
 
-    // Sent to the processor, the change loads on the main thread.
-    ASSERT_TRUE(dorv.plugin->start());
-    Owned<ParamChanges> changes(new ParamChanges);
-    changes->add(kProgram, 0, at(9));  // "Riser": Amount 100, Direction Up
-    std::vector<float> in(64, 0.0f), outL(64), outR(64);
-    ASSERT_EQ(dorv.plugin->processStereo(in, in, outL, outR, changes.object), V3_OK);
-    EXPECT_NEAR(dorv.plugin->value(dorvtest::kAmount), 1.0, 1e-12);  // the call delivers
-    EXPECT_NEAR(dorv.plugin->value(dorvtest::kDirection), 1.0, 1e-12);
+    // Set from another thread, the preset loads on the main thread.
+    std::thread([&] { EXPECT_EQ(dorv.select(at(9)), V3_OK); }).join();  // "Riser"
     EXPECT_NE(dorv.state().find("\ntext.kit.preset=Riser\n"), std::string::npos);
-    dorv.plugin->stop();
+    EXPECT_NEAR(dorv.plugin->value(dorvtest::kAmount), 1.0, 1e-12);
+    EXPECT_NEAR(dorv.plugin->value(dorvtest::kDirection), 1.0, 1e-12);
 }
 
 TEST(Vst3Programs, ARestoredStateIsKeptByAHostThatSyncsTheProgram) {
