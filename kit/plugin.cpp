@@ -26,6 +26,7 @@ bool CLAP_ABI pluginActivate(const clap_plugin* p, double rate, uint32_t, uint32
     return self(p)->activate(rate);
 }
 void CLAP_ABI pluginDeactivate(const clap_plugin* p) {
+    self(p)->clearModulation();
     self(p)->deactivate();
 }
 bool CLAP_ABI pluginStartProcessing(const clap_plugin*) {
@@ -33,6 +34,7 @@ bool CLAP_ABI pluginStartProcessing(const clap_plugin*) {
 }
 void CLAP_ABI pluginStopProcessing(const clap_plugin*) {}
 void CLAP_ABI pluginReset(const clap_plugin* p) {
+    self(p)->clearModulation();
     self(p)->reset();
 }
 clap_process_status CLAP_ABI pluginProcess(const clap_plugin* p, const clap_process* process) {
@@ -100,6 +102,14 @@ const void* Plugin::extension(const char* id) const {
         if (std::strcmp(id, presetLoad) == 0) return &clapPresetLoad;
     }
     if (std::strcmp(id, KIT_CLAP_EXT_PARAM_POSITION) == 0) return &clapParamPosition;
+    if (std::strcmp(id, KIT_CLAP_EXT_PARAM_AT) == 0) return &clapParamAt;
+    for (const char* remote : {KIT_CLAP_EXT_REMOTE_CONTROLS, KIT_CLAP_EXT_REMOTE_CONTROLS_COMPAT}) {
+        if (std::strcmp(id, remote) == 0) return &clapRemoteControls;
+    }
+    for (const char* indication :
+         {KIT_CLAP_EXT_PARAM_INDICATION, KIT_CLAP_EXT_PARAM_INDICATION_COMPAT}) {
+        if (std::strcmp(id, indication) == 0) return &clapParamIndication;
+    }
     return nullptr;
 }
 

@@ -13,6 +13,7 @@
 #include "kit/note_queue.h"
 #include "kit/palette.h"
 #include "kit/param_event_ring.h"
+#include "kit/param_indication.h"
 #include "kit/param_set.h"
 #include "kit/preset_library.h"
 #include "kit/process_block.h"
@@ -92,12 +93,24 @@ class Plugin {
     const ParamSet& params() const { return params_; }
     double value(uint32_t id) const { return params_.value(id); }
     bool setValue(uint32_t id, double v) { return params_.setValue(id, v); }
+    // The host's modulation offset (CLAP_EVENT_PARAM_MOD) and the value the
+    // sound uses with it; the offset is never saved and never an undo step.
+    double modulation(uint32_t id) const { return params_.offset(id); }
+    double modulatedValue(uint32_t id) const { return params_.modulatedValue(id); }
     // An editor change: the value stored, a value event queued for the host,
     // the host asked to flush. False when nothing was stored.
     bool setFromEditor(uint32_t id, double v);
     // Value text and text value through displayInfo.
     std::string valueText(const ParamInfo& info, double v) const;
     std::optional<double> textValue(const ParamInfo& info, std::string_view text) const;
+
+    // What the host indicates about a parameter ("clap.param-indication");
+    // null for an id not in the table or before the host's first indication.
+    const ParamIndication* indication(uint32_t id) const;
+    // Counts every indication the host made, so that the editor sees a change.
+    uint32_t indicationChanges() const { return indicationChanges_; }
+    void setMappingIndication(uint32_t id, bool mapped, std::optional<kit_clap_color> colour);
+    void setAutomationIndication(uint32_t id, uint32_t state, std::optional<kit_clap_color> colour);
 
     // ---- state --------------------------------------------------------------
     std::string stateText() const;
@@ -150,6 +163,10 @@ class Plugin {
     uint32_t reportedLatency() const { return reportedLatency_; }
     // "clap.params" flush: host values in, the editor's queued events out.
     void flush(const clap_input_events* in, const clap_output_events* out);
+    // A host's parameter value or global modulation event; others are passed over.
+    void applyHostParamEvent(const clap_event_header* event);
+    // Every modulation offset back to 0: at the host's reset and deactivation.
+    void clearModulation() { params_.clearOffsets(); }
     // Sends every queued editor event to the host, oldest first.
     void flushToHost(const clap_output_events* out);
 
@@ -248,6 +265,9 @@ class Plugin {
     bool inProcess_ = false;                        // audio thread
     PluginKind kind_ = PluginKind::Effect;
     NoteQueue notes_;
+    std::vector<ParamIndication> indications_;  // main thread
+    uint32_t indicationChanges_ = 0;
+    ParamIndication* indicationSlot(uint32_t id);
 
     // ==== editor gestures, state, editor settings, history and presets =====
     static PresetLibrary presetLibraryFor(const clap_plugin_descriptor* descriptor);
