@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -131,7 +132,7 @@ class RenderOutput : public ::testing::Test {
     static ToolRun render(const std::vector<std::string>& args) {
         return rendertest::runTool(DORV_RENDER_PATH, args);
     }
-    // The probe at `gain`, from `in` to `out`, with the process not waited for.
+    // dorv-render's arguments for the probe at `gain`, from `in` to `out`.
     static std::vector<std::string> probeArgs(const char* gain, const std::string& in,
                                               const std::string& out) {
         return {"--plugin", PROBE_PATH, "--set", std::string("gain=") + gain, in, out};
@@ -154,12 +155,12 @@ TEST_F(RenderOutput, WritesThroughSymlinksAndKeepsModes) {
     struct Case {
         const char* output;  // the name given
         const char* lands;   // the file that then holds the sound
-        int mode;
+        int mode;            // the old file's; a new file's is 0666 less the umask
     };
     const Case cases[] = {
         {"link.wav", "real/target.wav", 0640},  {"chain.wav", "real/target.wav", 0640},
-        {"dangling.wav", "real/new.wav", 0640},  // made as a new file is: 0666 less the umask
-        {"plain.wav", "plain.wav", 0604},       {"new.wav", "new.wav", 0640},
+        {"dangling.wav", "real/new.wav", 0640}, {"plain.wav", "plain.wav", 0604},
+        {"new.wav", "new.wav", 0640},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.output);
