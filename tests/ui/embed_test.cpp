@@ -11,6 +11,7 @@
 #include <clap/ext/gui.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -162,8 +163,13 @@ TEST(Embedding, ZoomFromTheStateGivesEditorsOfThePixelSize) {
         Editor editor;
         ASSERT_TRUE(editor.dorv->loadState(stateWithZoom(editor.dorv, zoom))) << zoom;
         ASSERT_TRUE(editor.create());
-        const auto expected = std::pair<uint32_t, uint32_t>{uint32_t(std::lround(1000 * zoom)),
-                                                            uint32_t(std::lround(600 * zoom))};
+        // A zoom at which the smallest editor (1000x520) would not fit the
+        // screen is drawn at the largest that fits.
+        const Screen* screen = DefaultScreenOfDisplay(host.display);
+        const double scale =
+            std::min({zoom, WidthOfScreen(screen) / 1000.0, HeightOfScreen(screen) / 520.0});
+        const auto expected = std::pair<uint32_t, uint32_t>{uint32_t(std::lround(1000 * scale)),
+                                                            uint32_t(std::lround(600 * scale))};
         EXPECT_EQ(editor.size(), expected) << zoom;
         ASSERT_TRUE(editor.embed(host));
         ASSERT_TRUE(editor.waitFor(dir / "frame-00001.png")) << zoom;
