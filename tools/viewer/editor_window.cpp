@@ -112,14 +112,14 @@ bool EditorWindow::pump() {
             gui->set_size(plugin, w, h);
     }
     kithost::Host& host = instance_.host();
-    const bool requested = !host.calls().resizeRequests.empty();
+    // A new zoom moves the editor's limits: the window manager hears of them
+    // before it sees the new size.
+    if (!host.calls().resizeRequests.empty()) updateSizeHints();
     for (const auto& r : host.calls().resizeRequests) {
         resizeSerial_ = NextRequest(display_);
         XResizeWindow(display_, window_, r.width, r.height);
     }
     host.clearCalls();
-    // A new zoom moves the editor's limits.
-    if (requested) updateSizeHints();
     return open_;
 }
 
