@@ -68,14 +68,9 @@ expect() {  # expect WxH WHAT: the editor's size, shown whole
     wait_size "$editor" "$1" || fail "$2: the editor is $(size "$editor"), not $1"
     shown "$2"
 }
-zoom() {  # the zoom button, 44 view units from the right and 24 down at scale $1
-    read -r x y w _ <<<"$(geometry "$editor")"
-    click "$(awk -v x="$x" -v w="$w" -v s="$1" 'BEGIN {print int(x + w - 44 * s)}')" \
-        "$(awk -v y="$y" -v s="$1" 'BEGIN {print int(y + 24 * s)}')"
-}
 
 expect 1000x600 "opened"
-zoom 1
+zoom "$editor" 1
 expect 1500x900 "150 %"
 # The grip, dragged outwards by 100 and 50 pixels.
 read -r x y w h <<<"$(geometry "$editor")"
@@ -90,7 +85,7 @@ read -r _ _ ew eh <<<"$(geometry "$editor")"
 shown "jalv's window resized"
 # 200 % does not fit the screen: the zoom goes on to 75 %, and the editor
 # (drawn smaller) still fills jalv's window, which GTK does not shrink.
-zoom 1.5
+zoom "$editor" 1.5
 sleep 0.5
 shown "past 200 %"
 read -r _ _ ew eh <<<"$(geometry "$editor")"

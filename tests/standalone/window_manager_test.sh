@@ -77,11 +77,6 @@ expect() {  # expect WxH WHAT
     wait_size "$top" "$1" || fail "$2: the window is $(size "$top"), not $1"
     same "$2"
 }
-zoom() {  # the zoom button, 44 view units from the right and 24 down at scale $1
-    read -r x y w _ <<<"$(geometry "$editor")"
-    click "$(awk -v x="$x" -v w="$w" -v s="$1" 'BEGIN {print int(x + w - 44 * s)}')" \
-        "$(awk -v y="$y" -v s="$1" 'BEGIN {print int(y + 24 * s)}')"
-}
 
 open
 expect 1000x600 "opened"
@@ -103,15 +98,15 @@ expect 1000x520 "shrunk below the minimum"
 # Zoom: 150 %, then 200 % would not fit the screen: 75 %.
 wmctrl -i -r "$top" -e 0,0,0,1000,600
 expect 1000x600 "back to the default"
-zoom 1
+zoom "$editor" 1
 expect 1500x900 "150 %"
-zoom 1.5
+zoom "$editor" 1.5
 expect 750x450 "past 200 %, which does not fit, to 75 %"
 # The grip to 1650x990 at 75 %, then 100 % holds no more than the screen.
 read -r x y _ _ <<<"$(geometry "$editor")"
 drag $((x + 745)) $((y + 445)) 900 540
 expect 1650x990 "the grip at 75 %"
-zoom 0.75
+zoom "$editor" 0.75
 settle "$top"
 read -r _ _ w h <<<"$(geometry "$editor")"
 [ "$w" -le "$screen_w" ] && [ "$h" -le "$screen_h" ] && [ "$w" -gt 1650 ] ||

@@ -63,3 +63,11 @@ drag() {
     done
     xdotool mouseup 1
 }
+
+# zoom EDITOR SCALE: a click on the zoom button of a kit editor drawn at SCALE
+# (the header's right end: 44 view units from the right, 24 down).
+zoom() {
+    read -r x y w _ <<<"$(geometry "$1")"
+    click "$(awk -v x="$x" -v w="$w" -v s="$2" 'BEGIN {print int(x + w - 44 * s)}')" \
+        "$(awk -v y="$y" -v s="$2" 'BEGIN {print int(y + 24 * s)}')"
+}
