@@ -257,8 +257,12 @@ bool Window::setParent(const clap_window* window) {
     // The screen the host's window lies on may hold less than the main one.
     const platform::PixelSize limit = screenLimit(platform::workArea(world_, parent));
     if (limit.width != limit_.width || limit.height != limit_.height) {
+        const uint32_t w = width(), h = height();
         limit_ = limit;
         setScale(plugin_->zoom());
+        const auto* gui = plugin_->hostExtension<clap_host_gui>(CLAP_EXT_GUI);
+        if ((w != width() || h != height()) && gui && gui->request_resize)
+            gui->request_resize(plugin_->host(), width(), height());
     }
     puglSetParentWindow(puglView_, parent);
     PuglStatus status;
