@@ -226,5 +226,25 @@ TEST_F(Lv2Editor, ZoomAsksTheHostAndTheEditorFollowsTheParentWindow) {
     EXPECT_EQ(widgetSize(), std::make_pair(1700, 1000));
 }
 
+// A saved size far beyond the screen reaches the host clamped to it.
+TEST_F(Lv2Editor, AHugeSavedSizeOpensClampedToTheScreen) {
+    std::string state = plugin.saveText().value_or("");
+    for (const char* key : {"\nui.width=", "\nui.height="}) {
+        const size_t at = state.find(key);
+        ASSERT_NE(at, std::string::npos);
+        state.replace(at, state.find('\n', at + 1) - at, std::string(key) + "40000");
+    }
+    ASSERT_TRUE(plugin.restoreText(state));
+    const auto editor = openUi();
+    UiHost& ui = *editor;
+    ASSERT_TRUE(ui.ok());
+    pump(ui, 3);
+    const Screen* screen = DefaultScreenOfDisplay(display);
+    ASSERT_FALSE(ui.resizeRequests.empty());
+    EXPECT_EQ(ui.resizeRequests.front(),
+              std::make_pair(WidthOfScreen(screen), HeightOfScreen(screen)));
+    EXPECT_NE(ui.resize(WidthOfScreen(screen) + 1, 700), 0);
+}
+
 }  // namespace
 }  // namespace lv2test
