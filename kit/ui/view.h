@@ -10,6 +10,7 @@
 #include "kit/ui/text_entry.h"
 #include "kit/ui/widget.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +45,10 @@ class View {
     bool helpMode = false;
     // Measures menu rows; the Window supplies one backed by its NanoVG context.
     TextMeasure measureText;
+    // The zoom the editor is drawn at for a zoom the plug-in holds: lower where
+    // the screen is too small for it. The Window supplies it; without one
+    // every zoom fits.
+    std::function<double(double)> fittingZoom;
 
     // ---- events from the Window ------------------------------------------
     void pointerMove(Point pos, bool fine);

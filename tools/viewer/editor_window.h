@@ -1,6 +1,7 @@
 // EditorWindow: a hosted plug-in's editor embedded in a top-level X11 window of
 // our own. The window carries the plug-in's name and _NET_WM_PID, follows the
-// editor's resize requests and reports when the window manager (or anything
+// editor's resize requests, gives the window manager the editor's size limits,
+// hands the window manager's resizes to the editor and reports when the window manager (or anything
 // speaking through the X server) asks it to close. Main thread only.
 #pragma once
 
@@ -32,6 +33,8 @@ class EditorWindow {
 
   private:
     EditorWindow(Display* display, kithost::Instance& instance, ::Window window, Atom deleteWindow);
+    // The window manager's size limits for the window: the editor's own.
+    void updateSizeHints();
 
     Display* display_;
     kithost::Instance& instance_;
@@ -39,6 +42,7 @@ class EditorWindow {
     Atom deleteWindow_;
     bool open_ = true;
     bool destroyed_ = false;
+    unsigned long resizeSerial_ = 0;  // the request of the editor's latest resize
 };
 
 }  // namespace kitview
