@@ -129,9 +129,32 @@ void FrequencyLines::commitEdit(std::string_view text) {
     if (const ParamInfo* info = infoOf(pressIndex_)) plugin_.setFromText(info->id, text);
 }
 
+bool FrequencyLines::clear(Rect r) const {
+    return std::none_of(keepClear.begin(), keepClear.end(), [&](Rect k) { return overlaps(r, k); });
+}
+
+// The handle at the stage's top edge and the label beside it, both moved
+// down below whatever they would lie on there.
+FrequencyLines::Top FrequencyLines::topOf(NVGcontext* vg, const LineSpec& line, float x) const {
+    const float labelW =
+        line.label.empty() ? 0.0f : textWidth(vg, line.label, kLabelFont, kLabelSize);
+    Top top;
+    for (float y = bounds.y;;) {
+        top.handle = {x - 3.0f, y, 6.0f, 6.0f};
+        top.label = line.label.empty() ? Rect{} : Rect{x + 4, y + 10, labelW, kLabelSize};
+        float below = y;
+        for (const Rect& k : keepClear)
+            if (overlaps(top.handle, k) || overlaps(top.label, k))
+                below = std::max(below, k.bottom() + 2);
+        if (below == y) return top;
+        y = below;
+    }
+}
+
 void FrequencyLines::draw(NVGcontext* vg) {
     const int picked = hovered ? pointedLine() : -1;
     entryBox_ = {};
+    tops_.assign(lines_.size(), Top{});
     for (size_t i = 0; i < lines_.size(); ++i) {
         const LineSpec& line = lines_[i];
         if (line.visible && !line.visible()) continue;
@@ -141,6 +164,7 @@ void FrequencyLines::draw(NVGcontext* vg) {
         const bool highlighted = !mark && (dragIndex_ == int(i) || picked == int(i));
         const NVGcolor c = line.colour ? line.colour() : role(Role::Accent);
         const NVGcolor ink = mark ? rgb(colour::secondaryText) : c;
+        const Top top = tops_[i] = topOf(vg, line, x);
 
         nvgBeginPath(vg);
         nvgMoveTo(vg, x, bounds.y);
@@ -150,43 +174,51 @@ void FrequencyLines::draw(NVGcontext* vg) {
         nvgStroke(vg);
         if (!mark) {
             nvgBeginPath(vg);
-            nvgRect(vg, x - 3.0f, bounds.y, 6.0f, 6.0f);
+            nvgRect(vg, top.handle.x, top.handle.y, top.handle.w, top.handle.h);
             nvgFillColor(vg, c);
             nvgFill(vg);
+        } else {
+            tops_[i].handle = {};
         }
         if (!line.label.empty())
-            drawText(vg, x + 4, bounds.y + 10, line.label, kLabelFont, kLabelSize, ink,
+            drawText(vg, top.label.x, top.label.y, line.label, kLabelFont, kLabelSize, ink,
                      NVG_ALIGN_LEFT | NVG_ALIGN_TOP);
-        if (highlighted || (editBuffer && pressIndex_ == int(i))) drawValue(vg, int(i), x, ink);
+        if (highlighted || (editBuffer && pressIndex_ == int(i)))
+            drawValue(vg, int(i), top, x, ink);
     }
 }
 
 // The value beside the label, or the entry while it is typed. Where the
 // stage ends too soon or `keepClear` is in the way, it goes to the line's
 // left, and further left when that still lies on `keepClear`.
-void FrequencyLines::drawValue(NVGcontext* vg, int i, float x, NVGcolor ink) {
+void FrequencyLines::drawValue(NVGcontext* vg, int i, const Top& top, float x, NVGcolor ink) {
     const ParamInfo* info = infoOf(i);
     if (!info) return;
-    const std::string& label = lines_[i].label;
-    const float right =
-        x + 4 + (label.empty() ? 0.0f : textWidth(vg, label, kLabelFont, kLabelSize) + 5);
+    const float right = lines_[i].label.empty() ? x + 4 : top.label.right() + 5;
     auto place = [&](Rect r) {
         auto fits = [&](float at) {
-            return at + r.w <= bounds.right() && !overlaps({at, r.y, r.w, r.h}, keepClear);
+            return at + r.w <= bounds.right() && clear({at, r.y, r.w, r.h});
         };
         const float left = x - 4 - r.w;
-        r.x = fits(right) ? right : fits(left) ? left : std::min(left, keepClear.x - 4 - r.w);
+        if (fits(right) || fits(left)) {
+            r.x = fits(right) ? right : left;
+            return r;
+        }
+        r.x = left;
+        for (const Rect& k : keepClear)
+            if (overlaps({left, r.y, r.w, r.h}, k)) r.x = std::min(r.x, k.x - 4 - r.w);
         return r;
     };
+    const float y = top.handle.y;
     if (editBuffer && pressIndex_ == i) {
-        entryBox_ = place({0, bounds.y + 5, std::round(valueBoxWidthOf(vg, plugin_, *info)), 20});
+        entryBox_ = place({0, y + 5, std::round(valueBoxWidthOf(vg, plugin_, *info)), 20});
         entryBox_.x = std::round(entryBox_.x);
         fillValueBox(vg, entryBox_);
         drawValueEntry(vg, entryBox_, *editBuffer, entry && entry->replaceOnType);
         return;
     }
     const std::string text = plugin_.valueText(*info, plugin_.value(info->id));
-    const Rect at = place({0, bounds.y + 10, textWidth(vg, text, kLabelFont, kLabelSize), 9});
+    const Rect at = place({0, y + 10, textWidth(vg, text, kLabelFont, kLabelSize), 9});
     drawText(vg, at.x, at.y, text, kLabelFont, kLabelSize, ink, NVG_ALIGN_LEFT | NVG_ALIGN_TOP);
 }
 

@@ -318,7 +318,7 @@ TEST_F(FrequencyLinesTest, ADoubleClickOnTheLineTypesItsValueAsOneGestureAndUndo
 TEST_F(FrequencyLinesTest, TheEntryStandsBesideTheLabelUnlessButtonsAreInTheWay) {
     HeadlessVg headless;
     build({zap()});
-    lines->keepClear = {kStage.right() - 80, kStage.y, 80, 30};
+    lines->keepClear = {{kStage.right() - 80, kStage.y, 80, 30}};
     for (const double hz : {1000.0, 12000.0}) {
         plugin.setValue(1, hz);
         doubleClick(xOf(hz));
@@ -328,8 +328,8 @@ TEST_F(FrequencyLinesTest, TheEntryStandsBesideTheLabelUnlessButtonsAreInTheWay)
         EXPECT_GE(box.w, 36.0f) << hz;
         if (hz == 1000.0)
             EXPECT_GT(box.x, xOf(hz) + 20) << hz;  // past "Zap"
-        else
-            EXPECT_LE(box.right(), lines->keepClear.x) << hz;
+        else  // left of the line, clear of the buttons
+            EXPECT_TRUE(box.right() <= xOf(hz) && !box.overlaps(lines->keepClear[0])) << hz;
         click(box.x + 2, box.y + 2, clock += 1.0);
         EXPECT_EQ(view.editing(), lines) << hz;
         input.key(PUGL_KEY_ESCAPE, kNone);
