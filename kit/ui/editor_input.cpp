@@ -75,7 +75,9 @@ void EditorInput::buttonPress(Button button, double x, double y, double time, Mo
             lastPressPos_ = p;
             host_.beginChange();
             view_.press(p, mods.fine(), isDouble);
-            if ((view_.editing() || view_.keyOwner()) && !focusGrabbed_) {
+            // Asked afresh: a host or window manager may have taken the
+            // focus back since the last grab.
+            if ((view_.editing() || view_.keyOwner()) && (!focusGrabbed_ || !host_.hasFocus())) {
                 host_.grabFocus();
                 focusGrabbed_ = true;
             }
@@ -118,17 +120,19 @@ void EditorInput::scroll(double x, double y, double dy, Modifiers mods) {
 void EditorInput::key(uint32_t key, Modifiers mods) {
     dirty = true;
     const bool editing = view_.editing() != nullptr;
+    // The entry the browser keeps open while it shows leaves the shortcuts be.
+    const bool shortcuts = !editing || view_.editing()->capturesKeys();
     bool handled = false;
     if (mods.ctrl) {
         if (key >= 'A' && key <= 'Z') key = key - 'A' + 'a';
-        if (!editing) {
+        if (editing && key == 'v') {
+            host_.requestPaste();
+            handled = true;
+        } else if (shortcuts) {
             if (key == 'z' && !mods.shift)
                 host_.undo();
             else if (key == 'z' || key == 'y')
                 host_.redo();
-            handled = true;
-        } else if (key == 'v') {
-            host_.requestPaste();
             handled = true;
         }
     }
@@ -160,6 +164,7 @@ void EditorInput::paste(std::string_view utf8) {
 
 void EditorInput::focusLost() {
     dirty = true;
+    focusGrabbed_ = false;
     view_.focusLost(true);
     applyFocusRule();
 }

@@ -36,6 +36,9 @@ class InputHost {
     virtual void requestResize(uint32_t width, uint32_t height) = 0;
     virtual std::vector<MenuItem> paramMenu(uint32_t id) = 0;
     virtual void grabFocus() = 0;
+    // Whether the editor's window holds the keyboard focus now (hosts that
+    // cannot tell say yes).
+    virtual bool hasFocus() const { return true; }
     // Gives the keyboard focus back to the host window when the editor has it.
     virtual void returnFocus() = 0;
     // Asks for the clipboard's text; it arrives through EditorInput::paste.

@@ -143,9 +143,13 @@ std::vector<PresetBrowser::Row> PresetBrowser::rows() const {
 }
 
 // ---- behaviour -------------------------------------------------------------
+// An opening browser reads the list afresh and puts the caret in Search.
 void PresetBrowser::refreshList() {
-    if (state_->open && !wasOpen_) entries_ = plugin_->presetEntries();
+    const bool opening = state_->open && !wasOpen_;
     wasOpen_ = state_->open;
+    if (!opening) return;
+    entries_ = plugin_->presetEntries();
+    view_->edit(this);
 }
 
 void PresetBrowser::tick(double) {
@@ -164,13 +168,16 @@ std::optional<Help> PresetBrowser::help() const {
                 "wheel scrolls, Up and Down step through, Escape closes."};
 }
 
-void PresetBrowser::press(Point pos, bool) {
+// Whatever the click does, the caret stays in Search while the browser is open.
+void PresetBrowser::press(Point pos, bool fine) {
+    act(pos, fine);
+    if (state_->open && !editBuffer) view_->edit(this);
+}
+
+void PresetBrowser::act(Point pos, bool) {
     refreshList();
     layoutChips();
-    if (searchField().contains(pos)) {
-        view_->edit(this);
-        return;
-    }
+    if (searchField().contains(pos)) return;
     if (closeButton().contains(pos)) {
         state_->open = false;
         return;
@@ -208,6 +215,7 @@ void PresetBrowser::scroll(float amount, bool) {
 }
 
 void PresetBrowser::commitEdit(std::string_view text) {
+    if (text == state_->search) return;
     state_->search = std::string(text);
     state_->scrollColumn = 0;
 }

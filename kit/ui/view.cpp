@@ -63,8 +63,11 @@ void View::press(Point pos, bool fine, bool doubleClick) {
     if (entry_.widget) {
         Widget* under = widgetAt(pos);
         if (under == entry_.widget && under->editableAt(pos)) return;
+        // The entry of a panel that holds the keys (the browser's search) does
+        // not swallow the click that ends it.
+        const bool goesOn = entry_.widget->capturesKeys();
         endEdit(true);
-        return;
+        if (!goesOn) return;
     }
     if (menu_) {
         if (menu_->click(pos)) menu_.reset();
@@ -123,9 +126,15 @@ void View::keyCommand(KeyCommand cmd) {
             case KeyCommand::Tab:
                 endEdit(true);
                 return;
-            case KeyCommand::Escape:
+            case KeyCommand::Escape: {
+                // Escape in the key owner's own entry before anything was
+                // typed there also reaches the owner (it closes the browser).
+                Widget* w = entry_.widget;
+                const bool untouched = entry_.replaceOnType;
                 endEdit(false);
+                if (untouched && w->capturesKeys()) w->keyCommand(cmd);
                 return;
+            }
             case KeyCommand::Backspace:
                 entry_.backspace();
                 return;

@@ -479,6 +479,9 @@ bool Window::resizable() const {
 void Window::grabFocus() {
     puglGrabFocus(puglView_);
 }
+bool Window::hasFocus() const {
+    return puglHasFocus(puglView_);
+}
 void Window::returnFocus() {
     platform::returnFocus(puglView_);
 }

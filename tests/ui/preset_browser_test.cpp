@@ -107,27 +107,39 @@ TEST(PresetBrowser, SearchNarrowsWithEveryKeyAndEscapeRestoresIt) {
     EXPECT_EQ(e.browser->filtered().size(), 1u);
     e.key(KeyCommand::Escape);
     EXPECT_FALSE(e.state.open);
+    // Escape before anything is typed closes it at once.
+    e.open();
+    ASSERT_EQ(e.view.editing(), e.browser);
+    e.key(KeyCommand::Escape);
+    EXPECT_FALSE(e.state.open);
     EXPECT_FALSE(e.browser->interactive());
     EXPECT_FALSE(e.browser->capturesKeys());
     EXPECT_FALSE(e.browser->help());
 }
 
-TEST(PresetBrowser, AClickDuringTheSearchEntryOnlyCommitsIt) {
+// The caret is in Search from the opening on; a click that ends the entry
+// also acts, here and elsewhere in the browser.
+TEST(PresetBrowser, TheSearchEntryRunsWhileOpenAndAClickCommitsItAndActs) {
     Browsing b("commit");
     PresetEditor& e = b.e();
     e.open();
-    e.click(e.browser->searchField());
+    ASSERT_EQ(e.view.editing(), e.browser);
     e.type("zzz");
     EXPECT_EQ(e.browser->filtered().size(), 0u);
-    e.click(e.browser->closeButton());
-    EXPECT_TRUE(e.state.open);
-    EXPECT_EQ(e.state.search, "zzz");
+    e.click(e.browser->searchField());  // stays in the entry
+    e.type("z");
+    EXPECT_EQ(e.browser->filtered().size(), 0u);
+    e.click(e.chip("Laser")->box);
+    EXPECT_EQ(e.state.search, "zzzz");
+    EXPECT_EQ(e.state.category, "Laser");
+    EXPECT_EQ(e.view.editing(), e.browser);
     EXPECT_TRUE(e.rows().empty());
     // Up and Down on an empty list load nothing.
     e.key(KeyCommand::Down);
     EXPECT_EQ(b.plugin.currentPresetName(), "");
     e.click(e.browser->closeButton());
     EXPECT_FALSE(e.state.open);
+    EXPECT_EQ(e.view.editing(), nullptr);
 }
 
 TEST(PresetBrowser, ChipsFavouritesAndSearchCombine) {
