@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include "xtest_user.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <signal.h>
 
 #include <chrono>
@@ -257,6 +260,38 @@ TEST_F(Standalone, SettingSurvivesSigintAndWindowClose) {
     EXPECT_EQ(testsupport::readFile(defaultStateFile()), saved);
     EXPECT_FALSE(
         std::filesystem::exists(defaultStateFile() + ".part-" + std::to_string(second->pid())));
+    XCloseDisplay(display);
+}
+
+// With the program's window holding the keyboard focus, its shortcuts work
+// wherever the pointer is: Ctrl+Z with the pointer off the window undoes the
+// last click.
+TEST_F(Standalone, ShortcutsWorkWhileTheWindowHasTheFocusWithThePointerOutside) {
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    uitest::XTestUser user(display,
+                           [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
+    ASSERT_TRUE(user.available());
+    TestClient client;
+    ASSERT_TRUE(client.ok());
+    const std::string state = path("keys.state");
+    auto program = start({"--state", state});
+    const Window window = windowOf(display, program->pid(), 10);
+    ASSERT_NE(window, 0u) << program->finish(1).err;
+    ASSERT_TRUE(client.waitForPorts(kClient, 4, 10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the editor drawn
+    // As a window manager gives the focus to the window it activates.
+    XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+    user.click(444, 442);  // Up
+    user.click(728, 442);  // Hits Only
+    user.move(1800, 1200);
+    user.key(XK_z, ControlMask);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    askToClose(display, window);
+    const ToolRun run = program->finish(10);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string saved = testsupport::readFile(state);
+    EXPECT_NE(saved.find("\ndirection=1\nhits_only=0\n"), std::string::npos) << saved;
     XCloseDisplay(display);
 }
 

@@ -31,6 +31,7 @@ std::unique_ptr<EditorWindow> EditorWindow::open(Display* display, kithost::Inst
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
     Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display, top, &deleteWindow, 1);
+    XSelectInput(display, top, FocusChangeMask);
     XMapWindow(display, top);
     XFlush(display);
     // From here the destructor tidies up, whatever fails next.
@@ -62,12 +63,27 @@ bool EditorWindow::pump() {
         if (e.type == ClientMessage && e.xclient.window == window_ &&
             static_cast<Atom>(e.xclient.data.l[0]) == deleteWindow_)
             open_ = false;
+        if (e.type == FocusIn && e.xfocus.window == window_ && e.xfocus.detail != NotifyPointer)
+            focusEditor();
     }
     kithost::Host& host = instance_.host();
     for (const auto& r : host.calls().resizeRequests)
         XResizeWindow(display_, window_, r.width, r.height);
     host.clearCalls();
     return open_;
+}
+
+// The window is the editor's: whenever it holds the keyboard focus, the
+// editor does, wherever the pointer is.
+void EditorWindow::focusEditor() {
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display_, window_, &root, &parent, &children, &count)) return;
+    XWindowAttributes attributes{};
+    if (count > 0 && XGetWindowAttributes(display_, children[count - 1], &attributes) &&
+        attributes.map_state == IsViewable)
+        XSetInputFocus(display_, children[count - 1], RevertToParent, CurrentTime);
+    if (children) XFree(children);
 }
 
 }  // namespace kitview

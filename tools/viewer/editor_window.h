@@ -1,7 +1,8 @@
 // EditorWindow: a hosted plug-in's editor embedded in a top-level X11 window of
 // our own. The window carries the plug-in's name and _NET_WM_PID, follows the
-// editor's resize requests and reports when the window manager (or anything
-// speaking through the X server) asks it to close. Main thread only.
+// editor's resize requests, hands the keyboard focus it gets to the editor and
+// reports when the window manager (or anything speaking through the X server)
+// asks it to close. Main thread only.
 #pragma once
 
 #include "host/instance.h"
@@ -32,6 +33,7 @@ class EditorWindow {
 
   private:
     EditorWindow(Display* display, kithost::Instance& instance, ::Window window, Atom deleteWindow);
+    void focusEditor();
 
     Display* display_;
     kithost::Instance& instance_;
