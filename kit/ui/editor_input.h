@@ -70,6 +70,7 @@ class EditorInput {
   private:
     Point toView(double x, double y) const;
     void applyFocusRule();
+    bool focusKey(uint32_t key, Modifiers mods);
 
     View& view_;
     InputHost& host_;
@@ -78,6 +79,7 @@ class EditorInput {
     bool resizing_ = false;
     Point gripOffset_;
     bool focusGrabbed_ = false;
+    bool skipSpace_ = false;  // Space pressed a focused control: its text is not typed
 };
 
 }  // namespace kit::ui

@@ -114,6 +114,27 @@ void FrequencyLines::scroll(float dy, bool fine) {
     stepByWheel(plugin_, *info, dy, fine);
 }
 
+std::vector<FocusStop> FrequencyLines::focusStops() const {
+    std::vector<FocusStop> stops;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        if (lines_[i].paramId < 0 || (lines_[i].visible && !lines_[i].visible())) continue;
+        // Where the last draw put the handle and label.
+        const Top top = i < tops_.size() ? tops_[i] : Top{};
+        const Rect area = top.label.w > 0 ? top.handle.united(top.label) : top.handle;
+        stops.push_back({area, true});
+    }
+    return stops;
+}
+
+void FrequencyLines::focusTurn(size_t stop, float notches, bool fine) {
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        if (lines_[i].paramId < 0 || (lines_[i].visible && !lines_[i].visible())) continue;
+        if (stop-- > 0) continue;
+        if (const ParamInfo* info = infoOf(int(i))) stepByWheel(plugin_, *info, notches, fine);
+        return;
+    }
+}
+
 bool FrequencyLines::editableAt(Point pos) const {
     if (editBuffer) return entryBox_.contains(pos);
     const int line = lineAt(pos.x);

@@ -44,6 +44,9 @@ class FrequencyLines : public Widget {
     void drag(Point pos, bool fine) override;
     void release() override;
     void scroll(float dy, bool fine) override;
+    // Each line with a parameter, at its handle and label.
+    std::vector<FocusStop> focusStops() const override;
+    void focusTurn(size_t stop, float notches, bool fine) override;
     void hover(Point pos) override;
     // A double click on the line the first click picked; while typing, the entry's box.
     bool editableAt(Point pos) const override;

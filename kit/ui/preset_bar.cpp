@@ -72,6 +72,16 @@ std::optional<Rect> PresetBar::box(Element element) const {
     }
 }
 
+// Left to right, as the elements stand.
+std::vector<FocusStop> PresetBar::focusStops() const {
+    std::vector<FocusStop> stops;
+    for (const Element e : kHitOrder)
+        if (const auto r = box(e)) stops.push_back({*r});
+    std::sort(stops.begin(), stops.end(),
+              [](const FocusStop& a, const FocusStop& b) { return a.area.x < b.area.x; });
+    return stops;
+}
+
 void PresetBar::stepPreset(int direction) {
     const std::vector<std::string> names = plugin_->presetNames();
     if (names.empty()) return;

@@ -32,6 +32,7 @@ class PresetBar final : public Widget {
     void draw(NVGcontext* vg) override;
     std::optional<Help> help() const override;
     void press(Point pos, bool fine) override;
+    std::vector<FocusStop> focusStops() const override;
     void hover(Point pos) override { pointer_ = pos; }
     bool editableAt(Point pos) const override;
     std::string editText() const override;

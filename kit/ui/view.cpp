@@ -180,6 +180,7 @@ void View::reset(Size size) {
     endEdit(true);
     menu_.reset();
     helpTarget_ = pressed_ = hovered_ = fileTarget_ = nullptr;
+    focus.clear();
     widgets_.clear();
     size_ = size;
     layersUsed_ = 0;
@@ -269,6 +270,7 @@ void View::drawOver(NVGcontext* vg, Rect area, const Widget& split) {
 }
 
 void View::drawOverlays(NVGcontext* vg) {
+    drawSaved(vg, [&] { focus.draw(vg, *this); });
     if (helpMode) drawSaved(vg, [&] { drawHelpOverlay(vg, *this); });
     if (menu_) drawSaved(vg, [&] { menu_->draw(vg); });
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "kit/ui/geometry.h"
+#include "kit/ui/keyboard_focus.h"
 #include "kit/ui/layer.h"
 #include "kit/ui/popup_menu.h"
 #include "kit/ui/text_entry.h"
@@ -62,6 +63,9 @@ class View {
     // Commits a running entry, closes the menu, deletes every widget.
     void reset(Size size);
     bool animating() const;
+
+    // The control Tab moves to; a reset clears it.
+    KeyboardFocus focus;
 
     // ---- text entry ----------------------------------------------------------
     void edit(Widget* widget);
