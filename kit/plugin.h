@@ -201,6 +201,8 @@ class Plugin {
     bool savePreset(std::string_view name);
     std::vector<std::string> presetNames() const;
     std::vector<PresetEntry> presetEntries() const;
+    // The parameters differ from those of the current preset (false without one).
+    bool presetModified() const;
     // ==== end of editor gestures, state, editor settings, history, presets ==
 
   private:
@@ -245,6 +247,11 @@ class Plugin {
     void changeRandomly(bool mutate);
 
     std::string currentPresetName_;
+    // The parameter values (in table order) of the preset `presetValuesOf_`
+    // names, as loaded, saved or read again when the name changed otherwise.
+    mutable std::string presetValuesOf_;
+    mutable std::vector<double> presetValues_;
+    void notePresetValues() const;
     ChangeHistory history_;
     ChangeHistory otherHistory_;
     std::optional<Snapshot> pendingChange_;

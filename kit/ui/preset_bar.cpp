@@ -160,7 +160,10 @@ void PresetBar::commitEdit(std::string_view text) {
 
 void PresetBar::draw(NVGcontext* vg) {
     auto button = [&](Element e, std::string_view label) {
-        if (const auto r = box(e)) drawButton(vg, *r, label, false, hot(*r));
+        const bool enabled = e == Element::Undo   ? plugin_->canUndo()
+                             : e == Element::Redo ? plugin_->canRedo()
+                                                  : true;
+        if (const auto r = box(e)) drawButton(vg, *r, label, false, hot(*r), enabled);
     };
     button(Element::Previous, "<");
     button(Element::Next, ">");
@@ -177,6 +180,18 @@ void PresetBar::draw(NVGcontext* vg) {
     drawLabel(vg, cx + ab.w / 4, cy, "B", plugin_->slotB() ? lit : unlit, centred);
 
     drawNameField(vg, *box(Element::Name));
+}
+
+// The name, and after it a dot while the setting differs from the preset's.
+void PresetBar::drawModifiedName(NVGcontext* vg, Rect n, const std::string& name) const {
+    const float m = n.y + 16;
+    const float w = drawText(vg, n.x + 8, m, name, "mono", 12, role(Role::AccentText),
+                             NVG_ALIGN_LEFT | NVG_ALIGN_MIDDLE);
+    if (!plugin_->presetModified()) return;
+    nvgBeginPath(vg);
+    nvgCircle(vg, n.x + 8 + w + 7, m, 2.5f);
+    nvgFillColor(vg, role(Role::AccentText));
+    nvgFill(vg);
 }
 
 void PresetBar::drawNameField(NVGcontext* vg, Rect n) const {
@@ -204,7 +219,7 @@ void PresetBar::drawNameField(NVGcontext* vg, Rect n) const {
         if (name.empty())
             drawText(vg, n.x + 8, m, "No preset", "mono", 12, rgb(colour::secondaryText), left);
         else
-            drawText(vg, n.x + 8, m, name, "mono", 12, role(Role::AccentText), left);
+            drawModifiedName(vg, n, name);
         const float cx = n.x + n.w - 12;
         const float tip = *browserOpen_ ? -2.0f : 2.0f;  // down while closed, up while open
         nvgBeginPath(vg);

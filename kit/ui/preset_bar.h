@@ -41,6 +41,7 @@ class PresetBar final : public Widget {
   private:
     bool hot(Rect r) const { return hovered && r.contains(pointer_); }
     void drawNameField(NVGcontext* vg, Rect field) const;
+    void drawModifiedName(NVGcontext* vg, Rect field, const std::string& name) const;
 
     Plugin* plugin_;
     View* view_;
