@@ -12,6 +12,8 @@ namespace {
 
 constexpr float kGap = 8.0f;
 constexpr float kArrow = 28.0f;
+// The name field grows with the bar up to this; the arrow follows it.
+constexpr float kNameMaximum = 320.0f;
 constexpr int kRightGroup = 7;  // Save .. Mutate
 
 struct Button {
@@ -58,15 +60,15 @@ std::optional<Rect> PresetBar::box(Element element) const {
         saveX = x;
         right = x - kGap;
     }
+    const float nameX = bounds.x + kArrow + kGap;
+    const float nameW = std::clamp(saveX - 2 * kGap - kArrow - nameX, 0.0f, kNameMaximum);
     switch (element) {
         case Element::Previous:
             return Rect{bounds.x, bounds.y, kArrow, bounds.h};
         case Element::Next:
-            return Rect{saveX - kGap - kArrow, bounds.y, kArrow, bounds.h};
-        case Element::Name: {
-            const float x = bounds.x + kArrow + kGap;
-            return Rect{x, bounds.y, std::max(0.0f, saveX - 2 * kGap - kArrow - x), bounds.h};
-        }
+            return Rect{nameX + nameW + kGap, bounds.y, kArrow, bounds.h};
+        case Element::Name:
+            return Rect{nameX, bounds.y, nameW, bounds.h};
         default:
             return std::nullopt;
     }

@@ -131,9 +131,13 @@ std::vector<PresetBrowser::Row> PresetBrowser::rows() const {
     std::vector<Row> out;
     const std::string* previous = nullptr;
     for (const PresetEntry& entry : filtered()) {
-        if (grouped && (!previous || *previous != entry.category)) {
+        const bool newGroup = !previous || *previous != entry.category;
+        if (grouped && newGroup) {
             // A header never ends a column: it moves to the top of the next.
             if (rpc > 1 && static_cast<int>(out.size()) % rpc == rpc - 1) out.push_back({});
+            out.push_back({Row::Kind::Header, entry.category, false});
+        } else if (grouped && rpc > 1 && static_cast<int>(out.size()) % rpc == 0) {
+            // A column that goes on with a category starts with its header again.
             out.push_back({Row::Kind::Header, entry.category, false});
         }
         previous = &entry.category;

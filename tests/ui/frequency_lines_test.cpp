@@ -328,7 +328,7 @@ TEST_F(FrequencyLinesTest, TheEntryStandsBesideTheLabelUnlessButtonsAreInTheWay)
         EXPECT_GE(box.w, 36.0f) << hz;
         if (hz == 1000.0)
             EXPECT_GT(box.x, xOf(hz) + 20) << hz;  // past "Zap"
-        else  // left of the line, clear of the buttons
+        else                                       // left of the line, clear of the buttons
             EXPECT_TRUE(box.right() <= xOf(hz) && !box.overlaps(lines->keepClear[0])) << hz;
         click(box.x + 2, box.y + 2, clock += 1.0);
         EXPECT_EQ(view.editing(), lines) << hz;
