@@ -153,6 +153,8 @@ class Plugin {
     void resetToDefault(uint32_t id);
     // "Reset to ..." and, after a separator, the host's own entries for the parameter.
     std::vector<MenuItem> paramMenu(uint32_t id);
+    // The host adds entries of its own to parameter menus.
+    bool hostHasParamMenu() const;
 
     // The preset form of the state text, and what loading applies after parsing.
     std::string presetText() const;

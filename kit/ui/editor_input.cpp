@@ -11,7 +11,7 @@ namespace {
 
 constexpr double kDoubleClickTime = 0.35;
 constexpr float kDoubleClickDistance = 4.0f;
-constexpr float kGrip = 16.0f;
+constexpr float kGrip = kGripSize;
 
 std::optional<KeyCommand> commandFor(uint32_t key) {
     switch (key) {

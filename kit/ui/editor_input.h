@@ -15,6 +15,9 @@ namespace kit::ui {
 
 class View;
 
+// The resize grip: the square of this side in the editor's bottom-right corner.
+inline constexpr float kGripSize = 16.0f;
+
 struct Modifiers {
     bool shift = false;
     bool ctrl = false;

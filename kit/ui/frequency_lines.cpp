@@ -31,8 +31,11 @@ FrequencyLines::FrequencyLines(Plugin& plugin, Rect r, std::vector<LineSpec> lin
 
 std::optional<Help> FrequencyLines::help() const {
     return Help{"Frequency lines",
-                "Drag a line sideways to set its frequency; right-click it for Reset and the "
-                "host's entries. A line without a knob is a mark."};
+                std::string("Drag a line sideways to set its frequency (Shift or Ctrl: fine), turn "
+                            "the wheel over it to step it, or double-click it to type a value. "
+                            "Right-click it for Reset") +
+                    (plugin_.hostHasParamMenu() ? " and the host's entries" : "") +
+                    ". A line without a knob is a mark."};
 }
 
 double FrequencyLines::frequency(const LineSpec& line) const {

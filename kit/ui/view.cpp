@@ -1,6 +1,7 @@
 #include "kit/ui/view.h"
 
 #include "kit/ui/help.h"
+#include "kit/ui/help_spot.h"
 
 #include <nanovg.h>
 
@@ -20,7 +21,13 @@ Widget* View::widgetAt(Point pos) const {
     return nullptr;
 }
 
+void View::addHelpSpot(Rect area, Help help) {
+    helpSpots_.push_back(std::make_unique<HelpSpot>(area, std::move(help)));
+}
+
 Widget* View::helpWidgetAt(Point pos) const {
+    for (const auto& spot : helpSpots_)
+        if (spot->bounds.contains(pos)) return spot.get();
     for (auto it = widgets_.rbegin(); it != widgets_.rend(); ++it)
         if ((*it)->bounds.contains(pos) && (*it)->helpAt(pos) && (*it)->help()) return it->get();
     return nullptr;
@@ -182,6 +189,7 @@ void View::reset(Size size) {
     helpTarget_ = pressed_ = hovered_ = fileTarget_ = nullptr;
     focus.clear();
     widgets_.clear();
+    helpSpots_.clear();
     size_ = size;
     layersUsed_ = 0;
 }

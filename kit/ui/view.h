@@ -43,6 +43,10 @@ class View {
     std::string productName, productDescription, version, wordmark;
     // Help mode; the Header's help button toggles it.
     bool helpMode = false;
+    // Help for a part of the editor that is no widget (the zoom button, the
+    // grip): help mode finds these before the widgets; a reset removes them.
+    void addHelpSpot(Rect area, Help help);
+    const std::vector<std::unique_ptr<Widget>>& helpSpots() const { return helpSpots_; }
     // Measures menu rows; the Window supplies one backed by its NanoVG context.
     TextMeasure measureText;
 
@@ -114,6 +118,7 @@ class View {
 
     Size size_;
     std::vector<std::unique_ptr<Widget>> widgets_;
+    std::vector<std::unique_ptr<Widget>> helpSpots_;
     std::vector<std::unique_ptr<Layer>> layers_;
     size_t layersUsed_ = 0;
     Widget* pressed_ = nullptr;
