@@ -98,7 +98,7 @@ void FrequencyLines::drag(Point pos, bool fine) {
     const double p =
         fine ? axisPosition(frequency(line)) + (pos.x - lastPointer_.x) / bounds.w * kFineDragRatio
              : (pos.x - bounds.x) / bounds.w;
-    lastPointer_ = pos;
+    lastPointer_ = hoverPos_ = pos;  // at release, the value shows while the pointer is on it
     double f = axisFrequency(std::clamp(p, 0.0, 1.0));
     if (const ParamInfo* info = infoOf(dragIndex_)) f = std::clamp(f, info->min, info->max);
     plugin_.setFromEditor(uint32_t(line.paramId), f);
