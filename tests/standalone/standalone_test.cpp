@@ -295,6 +295,34 @@ TEST_F(Standalone, ShortcutsWorkWhileTheWindowHasTheFocusWithThePointerOutside) 
     XCloseDisplay(display);
 }
 
+// The ports are named for what they carry.
+TEST_F(Standalone, JackPortsAreNamedForTheirChannels) {
+    TestClient client;
+    ASSERT_TRUE(client.ok());
+    auto program = start({"--state", path("ports.state")});
+    ASSERT_TRUE(client.waitForPorts(kClient, 4, 10)) << program->finish(1).err;
+    const std::vector<std::string> expected = {"in_l", "in_r", "out_l", "out_r"};
+    for (int i = 0; i < 100 && client.portNames(kClient) != expected; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(client.portNames(kClient), expected);
+    kill(program->pid(), SIGINT);
+    EXPECT_EQ(program->finish(10).exitCode, 0);
+}
+
+// A device that no audio API has is named as not found, whichever APIs were
+// tried (here JACK runs; PulseAudio and ALSA may not).
+TEST_F(Standalone, ADeviceNoAPIHasIsNotFound) {
+    for (const bool anyApi : {true, false}) {
+        SCOPED_TRACE(anyApi ? "any API" : "JACK");
+        std::vector<std::string> args = {"--output", "nosuch", "--no-connect", "--state",
+                                         path("unused.state")};
+        if (!anyApi) args.insert(args.begin(), {"--api", "jack"});
+        const ToolRun run = rendertest::runTool(DORV_STANDALONE_PATH, args);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "dorv-standalone: device not found: nosuch (see --list-devices)\n");
+    }
+}
+
 TEST_F(Standalone, DamagedStateFileIsReportedAndLeftAlone) {
     const std::string file = path("damaged.state");
     const std::string damaged = "kit-stat 1\namount=12\n";
