@@ -25,7 +25,9 @@ void CLAP_ABI pluginDestroy(const clap_plugin* p) {
 bool CLAP_ABI pluginActivate(const clap_plugin* p, double rate, uint32_t, uint32_t) {
     return self(p)->activate(rate);
 }
-void CLAP_ABI pluginDeactivate(const clap_plugin*) {}
+void CLAP_ABI pluginDeactivate(const clap_plugin* p) {
+    self(p)->deactivate();
+}
 bool CLAP_ABI pluginStartProcessing(const clap_plugin*) {
     return true;
 }
@@ -77,6 +79,7 @@ bool Plugin::activate(double sampleRate) {
         hostLatency->changed(host_);
     hostTail_ = hostExtension<kit_clap_host_tail>(KIT_CLAP_EXT_TAIL);
     prepare(sampleRate);
+    active_.store(true, std::memory_order_relaxed);
     return true;
 }
 

@@ -61,6 +61,9 @@ class Plugin {
     virtual Size minimumEditorSize() const { return defaultEditorSize(); }
     virtual uint32_t latency() const { return 0; }
     virtual uint32_t viewGeneration() const { return 0; }
+    // A loaded state's entries of keys that neither the framework nor these
+    // two write (asked right after the load and at each save) are a newer
+    // version's: they are written back unchanged after the known ones.
     virtual void saveExtraNumbers(std::vector<ExtraNumber>& /*list*/) const {}
     virtual void loadExtraNumbers(const std::vector<ExtraNumber>& /*list*/) {}
     virtual std::string_view helpText() const;
@@ -73,6 +76,9 @@ class Plugin {
     virtual void randomise(uint32_t /*seed*/) {}
     virtual void mutate(uint32_t /*seed*/) {}
     virtual ParamInfo displayInfo(const ParamInfo& info) const { return info; }
+    // The tail of the current setting at `sampleRate`, estimated now: what
+    // tail() answers while the plug-in is not active.
+    virtual uint32_t tailAt(double /*sampleRate*/) const { return 0; }
 
     // ---- the CLAP face ----------------------------------------------------
     const clap_plugin* clapPlugin() const { return &plugin_; }
@@ -106,10 +112,15 @@ class Plugin {
     // ---- processing ---------------------------------------------------------
     double sampleRate() const { return sampleRate_; }
     // How long the output rings after the input stops, in samples ("clap.tail").
-    // The product sets it from processBlock, where a change is told to the
-    // host, or from prepare. INT32_MAX or more: endless.
+    // While active, what the product set from processBlock, where a change is
+    // told to the host, or from prepare; before the first activation (at the
+    // default rate) and between activations, tailAt of the current setting.
+    // INT32_MAX or more: endless.
     void setTail(uint32_t samples);
-    uint32_t tail() const { return tail_.load(std::memory_order_relaxed); }
+    uint32_t tail() const {
+        return active_.load(std::memory_order_relaxed) ? tail_.load(std::memory_order_relaxed)
+                                                       : tailAt(sampleRate_);
+    }
     PluginKind kind() const { return kind_; }
 
     // Product choices the factory installs right after construction.
@@ -130,6 +141,7 @@ class Plugin {
 
     // ---- called by the CLAP glue ------------------------------------------
     bool activate(double sampleRate);
+    void deactivate() { active_.store(false, std::memory_order_relaxed); }
     clap_process_status process(const clap_process* process);
     const void* extension(const char* id) const;
     bool guiCreate();
@@ -196,9 +208,11 @@ class Plugin {
     PresetLibrary& presets() { return presets_; }
     const PresetLibrary& presets() const { return presets_; }
     bool loadPreset(std::string_view name);
-    // The text of the preset called `name`: the factory preset's, else the user file's.
+    // The text of the preset called `name`: the factory preset's, else the user
+    // file's; nothing for a name that is no preset name (isPresetName).
     std::optional<std::string> findPreset(std::string_view name) const;
-    // Loads `text` as the preset called `name`, as one change; false without the header.
+    // Loads `text` as the preset called `name`, as one change; false without the
+    // header or for a name that is no preset name.
     bool loadPresetText(std::string_view name, std::string_view text);
     bool savePreset(std::string_view name);
     std::vector<std::string> presetNames() const;
@@ -229,6 +243,7 @@ class Plugin {
     uint32_t reportedLatency_ = 0;
     bool restartRequested_ = false;
     std::atomic<uint32_t> tail_{0};
+    std::atomic<bool> active_{false};  // written on the main thread while not processing
     const kit_clap_host_tail* hostTail_ = nullptr;  // asked for at activation
     bool inProcess_ = false;                        // audio thread
     PluginKind kind_ = PluginKind::Effect;
@@ -254,6 +269,10 @@ class Plugin {
     mutable std::string presetValuesOf_;
     mutable std::vector<double> presetValues_;
     void notePresetValues() const;
+    // The entry lines of the loaded state that this version does not read (a
+    // newer version's), as they stood, each ended by a line feed: written
+    // back after its own entries.
+    std::string otherVersionLines_;
     ChangeHistory history_;
     ChangeHistory otherHistory_;
     std::optional<Snapshot> pendingChange_;

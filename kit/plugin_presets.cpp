@@ -17,6 +17,7 @@ bool Plugin::loadPreset(std::string_view name) {
 }
 
 std::optional<std::string> Plugin::findPreset(std::string_view name) const {
+    if (!isPresetName(name)) return std::nullopt;
     for (const FactoryPreset& preset : factoryPresets()) {
         if (preset.name == name) return preset.text;
     }
@@ -24,6 +25,7 @@ std::optional<std::string> Plugin::findPreset(std::string_view name) const {
 }
 
 bool Plugin::loadPresetText(std::string_view name, std::string_view text) {
+    if (!isPresetName(name)) return false;
     beginChange();
     std::vector<ExtraNumber> numbers;
     std::vector<ExtraText> texts;

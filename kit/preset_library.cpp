@@ -1,6 +1,8 @@
 #include "kit/preset_library.h"
 
+#include "kit/preset_file.h"
 #include "kit/random_seed.h"
+#include "kit/text_limits.h"
 
 #include <algorithm>
 #include <fstream>
@@ -82,6 +84,12 @@ std::string cleanPresetName(std::string_view name) {
     return out.substr(start);
 }
 
+bool isPresetName(std::string_view name) {
+    return name.size() <= kMaxPresetNameBytes && std::none_of(name.begin(), name.end(), [](char c) {
+               return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+           });
+}
+
 PresetLibrary::PresetLibrary(fs::path folder) : folder_(std::move(folder)) {}
 
 PresetLibrary::PresetLibrary(std::string vendorLabel, std::string pluginId)
@@ -120,7 +128,7 @@ std::vector<std::string> PresetLibrary::userPresetNames() const {
 std::optional<std::string> PresetLibrary::readUserPreset(std::string_view name) const {
     try {
         if (folder().empty() || cleanPresetName(name).empty()) return std::nullopt;
-        return readWholeFile(presetPath(name));
+        return readPresetFile(presetPath(name), nullptr);
     } catch (...) {
         return std::nullopt;
     }

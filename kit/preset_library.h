@@ -32,6 +32,11 @@ std::string presetVendorLabel(std::string_view vendor);
 // ends. The result is one plain file name (never "." or ".."), or empty.
 std::string cleanPresetName(std::string_view name);
 
+// A name the plug-in takes for a preset (from the editor, a host, a file or
+// a state): at most kMaxPresetNameBytes and no control characters, so that
+// it stays one line of the state text and one line on screen.
+bool isPresetName(std::string_view name);
+
 class PresetLibrary {
   public:
     explicit PresetLibrary(std::filesystem::path folder);
@@ -44,6 +49,7 @@ class PresetLibrary {
     // Names of the user presets, sorted: the "<name>.txt" files whose name
     // is already clean, so that every listed name loads the file it names.
     std::vector<std::string> userPresetNames() const;
+    // The file's text when it is a preset (as readPresetFile reads it).
     std::optional<std::string> readUserPreset(std::string_view name) const;
     // Replaces the file whole (written aside, then renamed over the old one).
     bool writeUserPreset(std::string_view name, std::string_view text);

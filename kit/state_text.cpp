@@ -3,6 +3,7 @@
 // slot travel as extra entries beside the parameters.
 #include "kit/plugin.h"
 #include "kit/state_format.h"
+#include "kit/text_limits.h"
 
 #include <clap/ext/params.h>
 
@@ -22,6 +23,33 @@ constexpr std::string_view kOtherKey = "kit.other";
 
 // Sizes are cut to what a screen could show, so that they stay finite as floats.
 constexpr double kMaxViewSize = 65536.0;
+
+// The framework's own keys; entries of other keys that no parameter has
+// come from another version and are kept.
+constexpr std::string_view kNumberKeys[] = {kZoomKey, kWidthKey,  kHeightKey,
+                                            kGlowKey, kTrailsKey, kSlotKey};
+constexpr std::string_view kTextKeys[] = {kPresetKey, kOtherKey};
+
+bool readByThisVersion(const ParamSet& params, std::string_view key) {
+    if (isTextKey(key)) {
+        key.remove_prefix(kTextPrefix.size());
+        return std::find(std::begin(kTextKeys), std::end(kTextKeys), key) != std::end(kTextKeys);
+    }
+    return std::find(std::begin(kNumberKeys), std::end(kNumberKeys), key) !=
+               std::end(kNumberKeys) ||
+           std::any_of(params.table().begin(), params.table().end(),
+                       [&](const ParamInfo& info) { return info.key == key; });
+}
+
+bool writtenAmong(std::string_view key, const std::vector<ExtraNumber>& numbers,
+                  const std::vector<ExtraText>& texts) {
+    if (!isTextKey(key))
+        return std::any_of(numbers.begin(), numbers.end(),
+                           [&](const ExtraNumber& n) { return n.key == key; });
+    key.remove_prefix(kTextPrefix.size());
+    return std::any_of(texts.begin(), texts.end(),
+                       [&](const ExtraText& t) { return t.key == key; });
+}
 
 }  // namespace
 
@@ -45,7 +73,12 @@ std::string Plugin::stateText() const {
         numbers.push_back({std::string(kSlotKey), slotB_ ? 1.0 : 0.0});
         texts.push_back({std::string(kOtherKey), escapeText(otherSlotDocument())});
     }
-    return writeState(params_, numbers, texts);
+    // Those the product writes by now are its own.
+    std::string kept;
+    forEachStateLine("\n" + otherVersionLines_, [&](const StateLine& entry) {
+        if (!writtenAmong(entry.key, numbers, texts)) (kept += entry.line) += '\n';
+    });
+    return writeState(params_, numbers, texts, kept);
 }
 
 std::string Plugin::presetText() const {
@@ -55,11 +88,23 @@ std::string Plugin::presetText() const {
 }
 
 bool Plugin::loadState(std::string_view text) {
+    if (text.size() > kMaxStateTextBytes) return false;
     std::vector<ExtraNumber> numbers;
     std::vector<ExtraText> texts;
     if (!parseState(text, params_, numbers, &texts)) return false;
     applyStateExtras(numbers, texts);
     loadExtraNumbers(numbers);
+    // What the product writes now that it has read the state is its own.
+    std::vector<ExtraNumber> productNumbers;
+    std::vector<ExtraText> productTexts;
+    saveExtraNumbers(productNumbers);
+    saveExtraTexts(productTexts);
+    otherVersionLines_.clear();
+    forEachStateLine(text, [&](const StateLine& entry) {
+        if (!readByThisVersion(params_, entry.key) &&
+            !writtenAmong(entry.key, productNumbers, productTexts))
+            (otherVersionLines_ += entry.line) += '\n';
+    });
     startFreshHistory();
     for (const ExtraNumber& n : numbers)
         if (n.key == kSlotKey) slotB_ = n.value != 0.0;
@@ -72,7 +117,7 @@ void Plugin::applyStateExtras(const std::vector<ExtraNumber>& numbers,
                               const std::vector<ExtraText>& texts) {
     loadExtraTexts(texts);
     for (const ExtraText& t : texts)
-        if (t.key == kPresetKey) currentPresetName_ = t.value;
+        if (t.key == kPresetKey && isPresetName(t.value)) currentPresetName_ = t.value;
 
     Size size = editorSize();
     bool sized = false;

@@ -43,12 +43,16 @@ void Dorv::prepare(double rate) {
 
     // The tail of the setting the first block will design, for hosts that
     // ask right after activation.
-    AllpassDesign design;
-    design.restart(rate);
-    designTone(design);
-    setTail(chainTailSamples(design));
+    setTail(tailAt(rate));
     tailPending_ = false;
     samplesSinceTail_ = UINT64_MAX / 2;
+}
+
+uint32_t Dorv::tailAt(double sampleRate) const {
+    AllpassDesign design;
+    design.restart(sampleRate);
+    designTone(design);
+    return chainTailSamples(design);
 }
 
 void Dorv::reset() {

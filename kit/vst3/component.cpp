@@ -10,6 +10,7 @@
 
 #include <clap/events.h>
 
+#include <chrono>
 #include <cstring>
 #include <new>
 
@@ -257,7 +258,7 @@ v3_result Component::setActive(bool state) {
         if (started_) plugin_->stop_processing(plugin_);
         started_ = false;
         plugin_->deactivate(plugin_);
-        flushControllerValues();
+        flushControllerValues(mainInput_, &mainOut_.list);
         return V3_OK;
     }
     if (render_)
@@ -277,13 +278,29 @@ v3_result Component::setActive(bool state) {
 v3_result Component::setState(v3_bstream** stream) {
     if (!plugin_ || !state_ || !stream) return V3_FALSE;
     InStream in(stream);
-    if (!state_->load(plugin_, in.clap())) return V3_FALSE;
+    // A value still waiting could be on its way into a block that ends
+    // after the load: the load waits for that block and keeps the audio side
+    // until the values are dropped.
+    const bool held = active_.load(std::memory_order_acquire) && controllerValues_.anyWaiting() &&
+                      holdAudioSide(std::chrono::seconds(1));
+    const bool loaded = state_->load(plugin_, in.clap());
     // The loaded values replace what the controller was given before.
-    controllerValues_.drop();
-    return V3_OK;
+    if (loaded) controllerValues_.restored();
+    if (held) audioSide_.store(false, std::memory_order_release);
+    return loaded ? V3_OK : V3_FALSE;
+}
+
+bool Component::holdAudioSide(std::chrono::milliseconds patience) {
+    const auto until = std::chrono::steady_clock::now() + patience;
+    while (audioSide_.exchange(true, std::memory_order_acquire)) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 v3_result Component::getState(v3_bstream** stream) {
+    if (active_.load(std::memory_order_acquire)) settleControllerValues();
     deliver();
     if (!plugin_ || !state_ || !stream) return V3_FALSE;
     OutStream out(stream);

@@ -37,6 +37,7 @@
 #include <travesty/view.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -91,6 +92,8 @@ class Component {
     double normalised(v3_param_id id);
     v3_result setNormalised(v3_param_id id, double normalised);
     v3_result setComponentHandler(v3_component_handler** handler);
+    // The values read back are the plug-in's, not the last ones given.
+    void readPluginValues() { controllerValues_.forgetGiven(); }
     v3_plugin_view** createView(const char* name);
 
     // ---- requests from the plug-in (through the HostRecord) -----------------
@@ -127,9 +130,19 @@ class Component {
     void sendEdit(const Edit& edit);
     void restart(int32_t flags);
     void readPorts();
+    // process once audioSide_ is held.
+    v3_result processHeld(v3_process_data* data);
     void readParams();
-    // Hands the controller's waiting values to the plug-in through flush (inactive).
-    void flushControllerValues();
+    // Hands the controller's waiting values to the plug-in through flush: on
+    // the main thread's lists while inactive, the audio thread's while active.
+    void flushControllerValues(InputEvents& in, const clap_output_events* out);
+    // While active: the waiting values reach the plug-in before its state is
+    // saved, from the host's next process call, or, when the host does not
+    // process, from here in place of the audio thread.
+    void settleControllerValues();
+    // Takes audioSide_ for the main thread, waiting up to `patience` for a
+    // process call to end.
+    bool holdAudioSide(std::chrono::milliseconds patience);
     const clap_param_info* param(v3_param_id id) const { return params_.find(id); }
 
     RefCount refs_;
@@ -171,6 +184,11 @@ class Component {
     std::atomic<bool> active_{false};
     std::atomic<bool> processingWanted_{false};
     bool started_ = false;  // audio thread (and main thread while inactive)
+    // Held by whoever makes the plug-in's audio-thread calls while active:
+    // process, or the main thread settling the controller's values or loading
+    // a state over them. A process call that finds it held outputs silence
+    // rather than wait.
+    std::atomic<bool> audioSide_{false};
     int64_t steadyTime_ = 0;
     uint32_t latency_ = 0;
     InputEvents inputEvents_;  // audio thread

@@ -5,7 +5,9 @@
 #include "kit/vst3/utf16.h"
 #include "kit/vst3/view.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace kit::vst3 {
 namespace {
@@ -17,11 +19,15 @@ using faces::self;
 using faces::terminate;
 using faces::unref;
 
-// The component has already read its state: it is the same object.
-v3_result V3_API setComponentState(void*, v3_bstream**) {
+// The component has already read its state: it is the same object. Either
+// state given to the controller is part of a restore: from then on the
+// values read back are the plug-in's.
+v3_result V3_API setComponentState(void* s, v3_bstream**) {
+    self(s)->readPluginValues();
     return V3_OK;
 }
-v3_result V3_API setState(void*, v3_bstream**) {
+v3_result V3_API setState(void* s, v3_bstream**) {
+    self(s)->readPluginValues();
     return V3_OK;
 }
 v3_result V3_API getState(void*, v3_bstream**) {
@@ -136,18 +142,28 @@ v3_result Component::setNormalised(v3_param_id id, double normalised) {
     const clap_param_info* info = param(id);
     if (!info) return V3_INVALID_ARG;
     controllerValues_.set(params_.indexOf(*info), normalised, params_.toPlain(*info, normalised));
-    if (!active_.load(std::memory_order_acquire)) flushControllerValues();
+    if (!active_.load(std::memory_order_acquire)) flushControllerValues(mainInput_, &mainOut_.list);
     return V3_OK;
 }
 
-void Component::flushControllerValues() {
+void Component::flushControllerValues(InputEvents& in, const clap_output_events* out) {
     if (!paramsExt_) return;
-    mainInput_.clear();
-    controllerValues_.take(
-        [this](size_t index, double plain) { mainInput_.add(*params_.at(index), plain); });
-    paramsExt_->flush(plugin_, mainInput_.list(), &mainOut_.list);
+    in.clear();
+    controllerValues_.take([&](size_t index, double plain) { in.add(*params_.at(index), plain); });
+    paramsExt_->flush(plugin_, in.list(), out);
     controllerValues_.taken();
-    mainInput_.clear();
+    in.clear();
+}
+
+void Component::settleControllerValues() {
+    using namespace std::chrono_literals;
+    // A host that processes takes them within a block or two.
+    const auto start = std::chrono::steady_clock::now();
+    while (controllerValues_.anyWaiting() && std::chrono::steady_clock::now() - start < 50ms)
+        std::this_thread::sleep_for(1ms);
+    if (!controllerValues_.anyWaiting() || !holdAudioSide(500ms)) return;
+    flushControllerValues(inputEvents_, &audioOut_.list);
+    audioSide_.store(false, std::memory_order_release);
 }
 
 v3_result Component::setComponentHandler(v3_component_handler** handler) {
