@@ -182,6 +182,8 @@ class Plugin {
     void resetToDefault(uint32_t id);
     // "Reset to ..." and, after a separator, the host's own entries for the parameter.
     std::vector<MenuItem> paramMenu(uint32_t id);
+    // The host adds entries of its own to parameter menus.
+    bool hostHasParamMenu() const;
 
     // The preset form of the state text, and what loading applies after parsing.
     std::string presetText() const;
@@ -236,6 +238,8 @@ class Plugin {
     bool isFactoryPreset(std::string_view name) const;
     std::vector<std::string> presetNames() const;
     std::vector<PresetEntry> presetEntries() const;
+    // The parameters differ from those of the current preset (false without one).
+    bool presetModified() const;
     // ==== end of editor gestures, state, editor settings, history, presets ==
 
   private:
@@ -284,6 +288,11 @@ class Plugin {
     void changeRandomly(bool mutate);
 
     std::string currentPresetName_;
+    // The parameter values (in table order) of the preset `presetValuesOf_`
+    // names, as loaded, saved or read again when the name changed otherwise.
+    mutable std::string presetValuesOf_;
+    mutable std::vector<double> presetValues_;
+    void notePresetValues() const;
     // The entry lines of the loaded state that this version does not read (a
     // newer version's), as they stood, each ended by a line feed: written
     // back after its own entries.

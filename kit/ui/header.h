@@ -33,6 +33,7 @@ class Header final : public Widget {
     void draw(NVGcontext* vg) override;
     void hover(Point pos) override { hoverPos_ = pos; }
     void press(Point pos, bool fine) override;
+    std::vector<FocusStop> focusStops() const override { return {{helpButton()}, {zoomButton()}}; }
 
   private:
     bool hot(Rect r) const { return hovered && r.contains(hoverPos_); }

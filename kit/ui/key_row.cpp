@@ -61,6 +61,13 @@ std::optional<Help> KeyRow::help() const {
     return Help{std::string(info->name), std::string(info->help)};
 }
 
+std::vector<FocusStop> KeyRow::focusStops() const {
+    std::vector<FocusStop> stops;
+    for (const Rect& key : cells.size() == items.size() ? cells : equalCells())
+        stops.push_back({key});
+    return stops;
+}
+
 void KeyRow::press(Point pos, bool) {
     const size_t i = hitIndex(pos.x);
     if (i < cells.size() && cells[i].contains(pos)) activate(i);

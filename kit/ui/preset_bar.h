@@ -39,6 +39,7 @@ class PresetBar final : public Widget {
     bool animating() const override { return notice_.shown(); }
     std::optional<Help> help() const override;
     void press(Point pos, bool fine) override;
+    std::vector<FocusStop> focusStops() const override;
     void hover(Point pos) override { pointer_ = pos; }
     bool editableAt(Point pos) const override;
     std::string editText() const override;
@@ -47,6 +48,7 @@ class PresetBar final : public Widget {
   private:
     bool hot(Rect r) const { return hovered && r.contains(pointer_); }
     void drawNameField(NVGcontext* vg, Rect field) const;
+    void drawModifiedName(NVGcontext* vg, Rect field, const std::string& name) const;
 
     Plugin* plugin_;
     View* view_;

@@ -60,6 +60,7 @@ class PresetBrowser final : public Widget {
     bool interactive() const override { return state_->open; }
     std::optional<Help> help() const override;
     void press(Point pos, bool fine) override;
+    bool editableAt(Point pos) const override { return searchField().contains(pos); }
     void scroll(float amount, bool fine) override;
     void hover(Point pos) override { pointer_ = pos; }
     std::string editText() const override { return state_->search; }
@@ -69,6 +70,7 @@ class PresetBrowser final : public Widget {
 
   private:
     void refreshList();
+    void act(Point pos, bool fine);
     void layoutChips();
     float listTop() const;
     float listBottom() const { return bounds.y + bounds.h - kMargin; }

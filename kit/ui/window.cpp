@@ -7,6 +7,7 @@
 #include "kit/ui/fonts.h"
 #include "kit/ui/gl_functions.h"
 #include "kit/ui/header.h"
+#include "kit/ui/help_spot.h"
 #include "kit/ui/platform.h"
 #include "kit/ui/preset_bar.h"
 #include "kit/ui/preset_browser.h"
@@ -299,7 +300,9 @@ void Window::rebuild() {
     viewGeneration_ = plugin_->viewGeneration();
     const float w = view_.size().width, h = view_.size().height;
     const bool presets = !plugin_->factoryPresets().empty();
-    view_.add(std::make_unique<Header>(*plugin_, view_, Rect{0, 0, w, Header::kHeight}));
+    const Header* header =
+        view_.add(std::make_unique<Header>(*plugin_, view_, Rect{0, 0, w, Header::kHeight}));
+    addHelpSpots(view_, header->zoomButton(), plugin_->resizable());
     if (presets)
         view_.add(std::make_unique<PresetBar>(*plugin_, view_, browserState_.open,
                                               Rect{232, 8, w - 360, 32}));
@@ -577,6 +580,9 @@ bool Window::resizable() const {
 }
 void Window::grabFocus() {
     puglGrabFocus(puglView_);
+}
+bool Window::hasFocus() const {
+    return puglHasFocus(puglView_);
 }
 void Window::returnFocus() {
     platform::returnFocus(puglView_);

@@ -96,6 +96,7 @@ class Window final : public Editor, private InputHost {
     void redo() override;
     std::vector<MenuItem> paramMenu(uint32_t id) override;
     void grabFocus() override;
+    bool hasFocus() const override;
     void returnFocus() override;
     void requestPaste() override;
     void endChange();

@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include "xtest_user.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -379,6 +382,66 @@ TEST_F(Standalone, TheStateFileKeepsItsLinkAndModeAndLosesStaleTemporaries) {
     for (const auto& entry : std::filesystem::directory_iterator(real.parent_path()))
         left.push_back(entry.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"dorv.state"});
+}
+
+// With the program's window holding the keyboard focus, its shortcuts work
+// wherever the pointer is: Ctrl+Z with the pointer off the window undoes the
+// last click.
+TEST_F(Standalone, ShortcutsWorkWhileTheWindowHasTheFocusWithThePointerOutside) {
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    uitest::XTestUser user(display,
+                           [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
+    ASSERT_TRUE(user.available());
+    TestClient client;
+    ASSERT_TRUE(client.ok());
+    const std::string state = path("keys.state");
+    auto program = start({"--state", state});
+    const Window window = windowOf(display, program->pid(), 10);
+    ASSERT_NE(window, 0u) << program->finish(1).err;
+    ASSERT_TRUE(client.waitForPorts(kClient, 4, 10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the editor drawn
+    // As a window manager gives the focus to the window it activates.
+    XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+    user.click(444, 442);  // Up
+    user.click(728, 442);  // Hits Only
+    user.move(1800, 1200);
+    user.key(XK_z, ControlMask);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    askToClose(display, window);
+    const ToolRun run = program->finish(10);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string saved = testsupport::readFile(state);
+    EXPECT_NE(saved.find("\ndirection=1\nhits_only=0\n"), std::string::npos) << saved;
+    XCloseDisplay(display);
+}
+
+// The ports are named for what they carry.
+TEST_F(Standalone, JackPortsAreNamedForTheirChannels) {
+    TestClient client;
+    ASSERT_TRUE(client.ok());
+    auto program = start({"--state", path("ports.state")});
+    ASSERT_TRUE(client.waitForPorts(kClient, 4, 10)) << program->finish(1).err;
+    const std::vector<std::string> expected = {"in_l", "in_r", "out_l", "out_r"};
+    for (int i = 0; i < 100 && client.portNames(kClient) != expected; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(client.portNames(kClient), expected);
+    kill(program->pid(), SIGINT);
+    EXPECT_EQ(program->finish(10).exitCode, 0);
+}
+
+// A device that no audio API has is named as not found, whichever APIs were
+// tried (here JACK runs; PulseAudio and ALSA may not).
+TEST_F(Standalone, ADeviceNoAPIHasIsNotFound) {
+    for (const bool anyApi : {true, false}) {
+        SCOPED_TRACE(anyApi ? "any API" : "JACK");
+        std::vector<std::string> args = {"--output", "nosuch", "--no-connect", "--state",
+                                         path("unused.state")};
+        if (!anyApi) args.insert(args.begin(), {"--api", "jack"});
+        const ToolRun run = rendertest::runTool(DORV_STANDALONE_PATH, args);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "dorv-standalone: device not found: nosuch (see --list-devices)\n");
+    }
 }
 
 TEST_F(Standalone, DamagedStateFileIsReportedAndLeftAlone) {

@@ -55,6 +55,18 @@ TEST(PresetBar, GeometryAtTheDefaultWidthWithAndWithoutDice) {
         "into the other. Dice makes a new setting, Mutate changes the one playing a little."));
 }
 
+// In a wide editor the name field stops growing at 320 and the arrow after it
+// follows it; the buttons keep to the right end.
+TEST(PresetBar, TheNameFieldStopsGrowingInAWideEditor) {
+    PresetFolder folder("wide");
+    PresetPlugin plugin;
+    plugin.factory = {preset("One", "A")};
+    PresetEditor editor(plugin, {1800, 600});
+    EXPECT_EQ(span(editor.bar->box(Element::Name)), (std::vector<float>{268, 588}));
+    EXPECT_EQ(span(editor.bar->box(Element::Next)), (std::vector<float>{596, 624}));
+    EXPECT_EQ(span(editor.bar->box(Element::Save)), (std::vector<float>{1260, 1312}));
+}
+
 // The arrows over three factory presets and, when given, two user presets.
 struct Stepping {
     PresetFolder folder{"stepping"};

@@ -31,8 +31,9 @@ std::unique_ptr<EditorWindow> EditorWindow::open(Display* display, kithost::Inst
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
     Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display, top, &deleteWindow, 1);
-    // The window manager's resizes (a drag, maximising) reach the editor.
-    XSelectInput(display, top, StructureNotifyMask);
+    // The window manager's resizes (a drag, maximising) and the keyboard
+    // focus it gives reach the editor.
+    XSelectInput(display, top, StructureNotifyMask | FocusChangeMask);
     XMapWindow(display, top);
     XFlush(display);
     // From here the destructor tidies up, whatever fails next.
@@ -96,6 +97,8 @@ bool EditorWindow::pump() {
         // Another client destroyed the window (and the editor in it).
         if (e.type == DestroyNotify && e.xdestroywindow.window == window_)
             open_ = false, destroyed_ = true;
+        if (e.type == FocusIn && e.xfocus.window == window_ && e.xfocus.detail != NotifyPointer)
+            focusEditor();
         if (e.type == ConfigureNotify && e.xconfigure.window == window_ &&
             e.xconfigure.serial >= resizeSerial_) {
             configured = true;
@@ -125,6 +128,19 @@ bool EditorWindow::pump() {
     }
     host.clearCalls();
     return open_;
+}
+
+// The window is the editor's: whenever it holds the keyboard focus, the
+// editor does, wherever the pointer is.
+void EditorWindow::focusEditor() {
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display_, window_, &root, &parent, &children, &count)) return;
+    XWindowAttributes attributes{};
+    if (count > 0 && XGetWindowAttributes(display_, children[count - 1], &attributes) &&
+        attributes.map_state == IsViewable)
+        XSetInputFocus(display_, children[count - 1], RevertToParent, CurrentTime);
+    if (children) XFree(children);
 }
 
 }  // namespace kitview
