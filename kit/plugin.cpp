@@ -71,10 +71,17 @@ std::string_view Plugin::helpText() const {
 
 bool Plugin::activate(double sampleRate) {
     sampleRate_ = sampleRate;
-    reportedLatency_ = latency();
     restartRequested_ = false;
-    if (auto* hostLatency = hostExtension<clap_host_latency>(CLAP_EXT_LATENCY))
-        hostLatency->changed(host_);
+    // Only a new value is news: some hosts answer `changed` with a restart,
+    // which activates again and, told again, would restart for ever. The
+    // value is taken before the host hears of it, so an activation from
+    // inside `changed` finds nothing new.
+    const uint32_t samples = latency();
+    if (samples != reportedLatency_) {
+        reportedLatency_ = samples;
+        if (auto* hostLatency = hostExtension<clap_host_latency>(CLAP_EXT_LATENCY))
+            hostLatency->changed(host_);
+    }
     hostTail_ = hostExtension<kit_clap_host_tail>(KIT_CLAP_EXT_TAIL);
     prepare(sampleRate);
     return true;

@@ -52,6 +52,7 @@ class Stage : public Widget {
     float scale_ = 1.0f;     // pixels per view unit at the last prerender
     double fadeTime_ = 0.0;  // gathered since the layer was last faded
     double holdTime_ = 0.0;
+    bool looked_ = false;  // the traces have ticked at least once
 };
 
 }  // namespace kit::ui

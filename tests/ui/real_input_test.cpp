@@ -42,9 +42,9 @@ int zapLineX(double hz) {
 constexpr Spot kPrevious{"<", 246, 24}, kNext{">", 438, 24}, kName{"preset name", 342, 24},
     kUndo{"Undo", 546, 24}, kRedo{"Redo", 606, 24}, kAB{"A/B", 660, 24}, kDice{"Dice", 774, 24},
     kMutate{"Mutate", 840, 24}, kHelp{"?", 904, 24}, kZoom{"zoom", 956, 24};
-// The stage's Glow and Trails buttons, the switches of the panels.
-constexpr Spot kGlow{"Glow", 911, 107}, kTrails{"Trails", 935, 107}, kUp{"Up", 444, 442},
-    kHitsOnlyKey{"Hits Only", 728, 442}, kDeltaKey{"Delta", 924, 442};
+// The stage's Glow, Trails and Freeze buttons, the switches of the panels.
+constexpr Spot kGlow{"Glow", 911, 107}, kTrails{"Trails", 935, 107}, kFreeze{"Freeze", 959, 107},
+    kUp{"Up", 444, 442}, kHitsOnlyKey{"Hits Only", 728, 442}, kDeltaKey{"Delta", 924, 442};
 // Between the stage and the panels: no widget.
 constexpr Spot kGap{"gap", 600, 392};
 // The open browser's star of its first preset (below the first category).
@@ -381,6 +381,24 @@ TEST(RealInput, HelpOverTheStageAwayFromTheLineShowsTheStagesCard) {
     constexpr int kBelowStage = 386;
     EXPECT_GT(differingPixels(onLine, away, kBelowStage, 600), 500) << "the same card";
     EXPECT_EQ(differingPixels(onLine, nearLine, kBelowStage, 600), 0);
+}
+
+// Frozen, the stage of an editor the host recreates (destroy and create the
+// gui again) shows the picture of the setting: the curve and its scale.
+TEST(RealInput, AFrozenStageShowsItsPictureInARecreatedEditor) {
+    LiveEditor editor({.frames = true});
+    ASSERT_TRUE(editor.ok());
+    click(editor, kFreeze);
+    editor.user.move(kGap.x, kGap.y);
+    const Image frozen = editor.nextFrame();
+    ASSERT_TRUE(editor.recreateEditor());
+    editor.user.move(kGap.x, kGap.y + 1);
+    editor.user.move(kGap.x, kGap.y);
+    const Image recreated = editor.nextFrame();
+    ASSERT_EQ(frozen.width, 1000);
+    ASSERT_EQ(recreated.width, 1000);
+    constexpr int kStageTop = 90, kStageBottom = 376;
+    EXPECT_EQ(differingPixels(frozen, recreated, kStageTop, kStageBottom), 0);
 }
 
 }  // namespace
