@@ -24,6 +24,7 @@ DORV_TEST_PACKAGES=(
     ardour
     file lintian
     liblilv-dev lilv-utils sordi jalv jackd2 imagemagick
+    qtractor lv2file xdotool
 )
 
 # dorv_packages build|test: the packages a script needs (test: both lists).
