@@ -39,6 +39,7 @@ void Stage::advance(double dt) {
     const bool active =
         std::any_of(traces_.begin(), traces_.end(), [](const auto& t) { return t->busy(); });
     for (const auto& trace : traces_) trace->tick(dt);
+    looked_ = true;
     // Four trail time constants (of twice the trails length) after the last activity.
     holdTime_ = active ? 8.0 * settings_.trails : std::max(0.0, holdTime_ - dt);
 }
@@ -54,7 +55,6 @@ void Stage::prerender(NVGcontext* vg, float scale, double dt) {
     const double step = settings_.frozen ? 0.0 : dt;
     advance(step);
     drawTrails(vg, scale, step);
-    looked_ = true;
 }
 
 void Stage::drawTrails(NVGcontext* vg, float scale, double dt) {
