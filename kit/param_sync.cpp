@@ -36,14 +36,17 @@ void Plugin::flushToHost(const clap_output_events* out) {
 
 void Plugin::flush(const clap_input_events* in, const clap_output_events* out) {
     const uint32_t count = in ? in->size(in) : 0;
+    uint32_t hostChanges = 0;
     for (uint32_t i = 0; i < count; ++i) {
         const clap_event_header* e = in->get(in, i);
-        if (e && e->space_id == CLAP_CORE_EVENT_SPACE_ID && e->type == CLAP_EVENT_PARAM_VALUE &&
-            e->size >= sizeof(clap_event_param_value)) {
-            const auto* v = reinterpret_cast<const clap_event_param_value*>(e);
-            setValue(v->param_id, v->value);
-        }
+        if (!e || e->space_id != CLAP_CORE_EVENT_SPACE_ID) continue;
+        if (e->type == CLAP_EVENT_PARAM_VALUE && e->size >= sizeof(clap_event_param_value))
+            hostChanges += applyHostValue(*reinterpret_cast<const clap_event_param_value*>(e));
+        else if (e->type == CLAP_EVENT_PARAM_GESTURE_BEGIN ||
+                 e->type == CLAP_EVENT_PARAM_GESTURE_END)
+            applyHostGesture(e);
     }
+    countHostChanges(hostChanges);
     flushToHost(out);
 }
 

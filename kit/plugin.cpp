@@ -39,7 +39,9 @@ clap_process_status CLAP_ABI pluginProcess(const clap_plugin* p, const clap_proc
 const void* CLAP_ABI pluginGetExtension(const clap_plugin* p, const char* id) {
     return self(p)->extension(id);
 }
-void CLAP_ABI pluginOnMainThread(const clap_plugin*) {}
+void CLAP_ABI pluginOnMainThread(const clap_plugin* p) {
+    self(p)->noticeHostChanges();
+}
 
 }  // namespace
 
@@ -84,6 +86,7 @@ bool Plugin::activate(double sampleRate) {
     }
     hostTail_ = hostExtension<kit_clap_host_tail>(KIT_CLAP_EXT_TAIL);
     prepare(sampleRate);
+    settle();  // what a host's preset load would replace
     return true;
 }
 

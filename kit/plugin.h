@@ -189,6 +189,12 @@ class Plugin {
     void dice();
     void mutateSetting();
     const std::string& currentPresetName() const { return currentPresetName_; }
+    // A host's preset load (several values the host set in one call, none
+    // inside a gesture of its own) becomes one undo step, and the factory
+    // preset whose values it set names the setting. Host changes that follow
+    // each other closely (automation) make one step. Runs on the editor's
+    // timer, the host's main-thread callback and before every history step.
+    void noticeHostChanges();
 
     // Presets: factory presets first, then the user's files.
     PresetLibrary& presets() { return presets_; }
@@ -243,6 +249,15 @@ class Plugin {
     Snapshot snapshotFromDocument(std::string_view document) const;
     void startFreshHistory();
     void changeRandomly(bool mutate);
+    // The setting as the main thread last knew it, for the next host load.
+    void settle();
+    // Host values on the audio thread (or in flush): true when `v` changed a
+    // value outside a host gesture. countHostChanges tells the main thread
+    // what one call changed.
+    bool applyHostValue(const clap_event_param_value& v);
+    void applyHostGesture(const clap_event_header* e);
+    void countHostChanges(uint32_t changed);
+    const FactoryPreset* factoryPresetWithCurrentValues() const;
 
     std::string currentPresetName_;
     ChangeHistory history_;
@@ -252,6 +267,16 @@ class Plugin {
     bool slotB_ = false;
     std::optional<Snapshot> otherSlot_;
     PresetLibrary presets_;
+
+    // Host changes: counted on the audio thread, looked at on the main thread.
+    std::atomic<uint32_t> hostWrites_{0};  // calls that changed a value
+    std::atomic<uint32_t> hostLoads_{0};   // calls that changed several
+    int32_t hostGestures_ = 0;             // open host gestures (audio thread, flush)
+    uint32_t seenHostWrites_ = 0;
+    uint32_t seenHostLoads_ = 0;
+    std::optional<Snapshot> settled_;
+    bool hostStepOpen_ = false;  // the newest undo step is a host load's, still growing
+    double lastHostLoad_ = 0.0;  // main thread's clock, seconds
     // ==== end of editor gestures, state, editor settings, history, presets ==
 };
 

@@ -40,6 +40,7 @@ bool Plugin::savePreset(std::string_view name) {
     std::string cleaned = cleanPresetName(name);
     if (!presets_.writeUserPreset(cleaned, presetText())) return false;
     currentPresetName_ = std::move(cleaned);
+    settle();
     return true;
 }
 

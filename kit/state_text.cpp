@@ -65,6 +65,7 @@ bool Plugin::loadState(std::string_view text) {
         if (n.key == kSlotKey) slotB_ = n.value != 0.0;
     for (const ExtraText& t : texts)
         if (t.key == kOtherKey) otherSlot_ = snapshotFromDocument(unescapeText(t.value));
+    settle();
     return true;
 }
 
