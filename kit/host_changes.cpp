@@ -5,6 +5,7 @@
 #include "kit/state_format.h"
 
 #include <chrono>
+#include <cmath>
 
 namespace kit {
 namespace {
@@ -20,9 +21,14 @@ double mainThreadSeconds() {
 
 }  // namespace
 
+// A value that comes back from a host's own conversion (VST3's 0 to 1) may
+// differ from the one sent in its last bits: no change.
 bool Plugin::applyHostValue(const clap_event_param_value& v) {
+    const ParamInfo* info = params_.find(v.param_id);
     const double before = value(v.param_id);
-    return setValue(v.param_id, v.value) && value(v.param_id) != before && hostGestures_ == 0;
+    if (!info || !setValue(v.param_id, v.value)) return false;
+    return std::abs(value(v.param_id) - before) > 1e-9 * (info->max - info->min) &&
+           hostGestures_ == 0;
 }
 
 void Plugin::applyHostGesture(const clap_event_header* e) {

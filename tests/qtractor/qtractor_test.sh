@@ -25,6 +25,7 @@ jackd_pid="" qtractor_pid=""
 fail() {
     echo "FAIL ($format): $*" >&2
     [ -f "$work/qtractor.log" ] && tail -n 40 "$work/qtractor.log" >&2
+    [ -f "$work/jackd.log" ] && tail -n 20 "$work/jackd.log" >&2
     exit 1
 }
 stop() {  # stop PID: ends one process we started (killed after 5 s), and waits for it
@@ -43,9 +44,24 @@ ln -s "$build/dorv.lv2" "$work/lv2/dorv.lv2"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" JACK_NO_AUDIO_RESERVATION=1
 export JACK_DEFAULT_SERVER="dorv-qtractor-test-$$" LV2_PATH="$work/lv2"
 export KIT_PRESETS="$work/presets"
-jackd --no-realtime -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
-jackd_pid=$!
-jack_wait --wait --timeout 20 >/dev/null 2>&1 || { cat "$work/jackd.log"; fail "the JACK server did not start"; }
+# JACK allows a few servers at a time on a machine (other tests, other
+# users' sessions): while it says there are too many, try again a while.
+for _ in $(seq 30); do
+    jackd --no-realtime -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
+    jackd_pid=$!
+    # A client that asks too early can be turned away while the server starts: ask again.
+    for _ in $(seq 100); do
+        timeout -k 1 2 jack_wait --check 2>/dev/null | grep -q '^running' && break 2
+        kill -0 "$jackd_pid" 2>/dev/null || break
+        sleep 0.2
+    done
+    kill -0 "$jackd_pid" 2>/dev/null && fail "the JACK server did not start within 20 s"
+    wait "$jackd_pid" 2>/dev/null || true
+    jackd_pid=""
+    grep -q 'Too many servers' "$work/jackd.log" || fail "the JACK server ended"
+    sleep 1
+done
+[ -n "$jackd_pid" ] || fail "JACK had too many servers running for 30 s"
 
 case "$format" in
     clap) plugin="<plugin type=\"CLAP\"><filename>$build/dorv.clap</filename>" ;;
@@ -89,6 +105,7 @@ wait_for() {
         kill -0 "$qtractor_pid" 2>/dev/null || fail "Qtractor ended while waiting for $what"
         sleep 0.1
     done
+    xwininfo -root -tree 2>/dev/null | grep -F '("' >&2 || true
     fail "no $what after 20 s"
 }
 windows() { xwininfo -root -tree | awk "$1"; }
@@ -106,7 +123,7 @@ editor=$(wait_for "editor window" windows '/"Dorv - Drums — Qtractor"/ {found=
 
 # Play (the transport bar's button): JACK's transport rolls on.
 xdotool mousemove 240 77 click 1
-frame() { timeout 0.5 stdbuf -oL jack_showtime 2>/dev/null | awk '/state: Rolling/ {print $3; exit}' || true; }
+frame() { timeout -k 1 0.5 stdbuf -oL jack_showtime 2>/dev/null | awk '/state: Rolling/ {print $3; exit}' || true; }
 first=$(wait_for "rolling transport" frame)
 sleep 1
 second=$(frame)
