@@ -31,13 +31,6 @@ bool Plugin::applyHostValue(const clap_event_param_value& v) {
            hostGestures_ == 0;
 }
 
-void Plugin::applyHostGesture(const clap_event_header* e) {
-    if (e->type == CLAP_EVENT_PARAM_GESTURE_BEGIN)
-        ++hostGestures_;
-    else if (e->type == CLAP_EVENT_PARAM_GESTURE_END && hostGestures_ > 0)
-        --hostGestures_;
-}
-
 void Plugin::countHostChanges(uint32_t changed) {
     if (changed == 0) return;
     hostWrites_.fetch_add(1, std::memory_order_release);

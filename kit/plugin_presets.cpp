@@ -17,6 +17,7 @@ bool Plugin::loadPreset(std::string_view name) {
 }
 
 std::optional<std::string> Plugin::findPreset(std::string_view name) const {
+    if (!isPresetName(name)) return std::nullopt;
     for (const FactoryPreset& preset : factoryPresets()) {
         if (preset.name == name) return preset.text;
     }
@@ -24,6 +25,7 @@ std::optional<std::string> Plugin::findPreset(std::string_view name) const {
 }
 
 bool Plugin::loadPresetText(std::string_view name, std::string_view text) {
+    if (!isPresetName(name)) return false;
     beginChange();
     std::vector<ExtraNumber> numbers;
     std::vector<ExtraText> texts;
@@ -36,9 +38,19 @@ bool Plugin::loadPresetText(std::string_view name, std::string_view text) {
     return loaded;
 }
 
-bool Plugin::savePreset(std::string_view name) {
+bool Plugin::isFactoryPreset(std::string_view name) const {
+    for (const FactoryPreset& preset : factoryPresets())
+        if (preset.name == name) return true;
+    return false;
+}
+
+bool Plugin::savePreset(std::string_view name, std::string* error) {
     std::string cleaned = cleanPresetName(name);
-    if (!presets_.writeUserPreset(cleaned, presetText())) return false;
+    if (isFactoryPreset(cleaned)) {
+        if (error) *error = "\"" + cleaned + "\" is a factory preset";
+        return false;
+    }
+    if (!presets_.writeUserPreset(cleaned, presetText(), error)) return false;
     currentPresetName_ = std::move(cleaned);
     settle();
     return true;

@@ -174,11 +174,9 @@ clap_process_status Plugin::process(const clap_process* process) {
     uint32_t hostChanges = 0;
     auto applyEvent = [&](const clap_event_header* e) {
         if (!isCore(e)) return;
-        if (e->type == CLAP_EVENT_PARAM_VALUE && e->size >= sizeof(clap_event_param_value)) {
-            hostChanges += applyHostValue(*reinterpret_cast<const clap_event_param_value*>(e));
-        } else if (e->type == CLAP_EVENT_PARAM_GESTURE_BEGIN ||
-                   e->type == CLAP_EVENT_PARAM_GESTURE_END) {
-            applyHostGesture(e);
+        if (e->type == CLAP_EVENT_PARAM_VALUE || e->type == CLAP_EVENT_PARAM_MOD ||
+            e->type == CLAP_EVENT_PARAM_GESTURE_BEGIN || e->type == CLAP_EVENT_PARAM_GESTURE_END) {
+            hostChanges += applyHostParamEvent(e);
         } else if (e->type == CLAP_EVENT_TRANSPORT && e->size >= sizeof(clap_event_transport)) {
             transport.apply(*reinterpret_cast<const clap_event_transport*>(e));
             transport.time = e->time;
@@ -229,11 +227,8 @@ clap_process_status Plugin::process(const clap_process* process) {
         }
         start = end;
     }
-    // Parameter values at or past the end of the block still count.
-    for (; next < eventCount; ++next) {
-        const clap_event_header* e = in->get(in, next);
-        if (e && isCore(e) && e->type == CLAP_EVENT_PARAM_VALUE) applyEvent(e);
-    }
+    // Parameter values and modulations at or past the end of the block still count.
+    for (; next < eventCount; ++next) hostChanges += applyHostParamEvent(in->get(in, next));
     countHostChanges(hostChanges);
 
     if (latency() != reportedLatency_ && !restartRequested_ && host_) {

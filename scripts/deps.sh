@@ -22,7 +22,7 @@ DORV_TEST_PACKAGES=(
     clang-14 libclang-rt-14-dev
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix googletest wine wine64
     ardour
-    file lintian
+    file lintian jq
     liblilv-dev lilv-utils sordi jalv jackd2 imagemagick
     qtractor lv2file xdotool
 )

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows build: cross-compiled with mingw-w64 into build-windows/, and
 # every test run under Wine (the DLL's export and import tables included),
+# the VST3 validator on its bundle (scripts/test-conformance.sh --windows),
 # then the zip cpack makes there.
 # Called by test.sh; runs on its own as well.
 set -euo pipefail
@@ -30,6 +31,7 @@ mkdir -p "$WINEPREFIX"
 "$wineserver" -p >>"$WINEPREFIX/server.log" 2>&1 </dev/null || true  # one may run already
 scripts/wine-run.sh cmd /c exit
 ctest --test-dir build-windows --output-on-failure -j "$DORV_JOBS"
+"$DORV_ROOT/scripts/test-conformance.sh" --windows
 
 echo "== Windows package"
 version=$(dorv_version build-windows)

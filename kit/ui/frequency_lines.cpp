@@ -3,6 +3,7 @@
 #include "kit/plugin.h"
 #include "kit/ui/colours.h"
 #include "kit/ui/drawing.h"
+#include "kit/ui/indication_marks.h"
 #include "kit/ui/param_steps.h"
 #include "kit/ui/trace.h"
 #include "kit/ui/value_entry.h"
@@ -153,6 +154,24 @@ void FrequencyLines::draw(NVGcontext* vg) {
             nvgRect(vg, x - 3.0f, bounds.y, 6.0f, 6.0f);
             nvgFillColor(vg, c);
             nvgFill(vg);
+            const ParamInfo* info = infoOf(int(i));
+            // While the host modulates it, a dotted line where the sound is.
+            if (info && plugin_.modulation(info->id) != 0.0) {
+                const float heard = std::round(xOf(plugin_.modulatedValue(info->id))) + 0.5f;
+                nvgBeginPath(vg);
+                for (float y = bounds.y + 8.0f; y < bounds.y + bounds.h; y += 6.0f) {
+                    nvgMoveTo(vg, heard, y);
+                    nvgLineTo(vg, heard, std::min(y + 3.0f, bounds.y + bounds.h));
+                }
+                nvgStrokeWidth(vg, 1.0f);
+                nvgStrokeColor(vg, c);
+                nvgStroke(vg);
+            }
+            // The host's marks left of the handle.
+            const ParamIndication* shown = info ? plugin_.indication(info->id) : nullptr;
+            if (shown && shown->any())
+                drawIndicationMarks(vg, *shown, {x - 10.0f, bounds.y + 3.5f},
+                                    {x - 19.0f, bounds.y + 3.5f});
         }
         if (!line.label.empty())
             drawText(vg, x + 4, bounds.y + 10, line.label, kLabelFont, kLabelSize, ink,

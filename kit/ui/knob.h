@@ -54,6 +54,7 @@ class Knob : public Control {
 
   private:
     double position() const;
+    void drawModulation(NVGcontext* vg, float cx, float cy, float r, double v) const;
 
     bool gestureOpen_ = false;  // between press and release
 };

@@ -96,6 +96,7 @@ std::optional<Help> PresetBar::help() const {
 }
 
 void PresetBar::press(Point pos, bool) {
+    notice_.clear();
     for (Element e : kHitOrder) {
         const auto r = box(e);
         if (!r || !r->contains(pos)) continue;
@@ -145,7 +146,18 @@ std::string PresetBar::editText() const {
 }
 
 void PresetBar::commitEdit(std::string_view text) {
-    plugin_->savePreset(text);
+    constexpr std::string_view kRefused = "<>:\"/\\|?*";
+    std::string why;
+    if (!plugin_->savePreset(text, &why)) {
+        notice_.show("Not saved: " + why, true);
+        return;
+    }
+    const std::string& saved = plugin_->currentPresetName();
+    if (text.find_first_of(kRefused) != std::string_view::npos)
+        notice_.show("Saved as \"" + saved + "\": names hold none of " + std::string(kRefused),
+                     false);
+    else if (saved != text)
+        notice_.show("Saved as \"" + saved + "\": no dots or spaces at the ends", false);
 }
 
 void PresetBar::draw(NVGcontext* vg) {
@@ -166,7 +178,10 @@ void PresetBar::draw(NVGcontext* vg) {
     drawLabel(vg, cx - ab.w / 4, cy, "A", plugin_->slotB() ? unlit : lit, centred);
     drawLabel(vg, cx + ab.w / 4, cy, "B", plugin_->slotB() ? lit : unlit, centred);
 
-    drawNameField(vg, *box(Element::Name));
+    const Rect name = *box(Element::Name);
+    drawNameField(vg, name);
+    if (!editBuffer)
+        notice_.draw(vg, {bounds.x, bounds.y, name.right() + kGap + kArrow - bounds.x, bounds.h});
 }
 
 void PresetBar::drawNameField(NVGcontext* vg, Rect n) const {

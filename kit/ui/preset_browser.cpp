@@ -144,11 +144,19 @@ std::vector<PresetBrowser::Row> PresetBrowser::rows() const {
 
 // ---- behaviour -------------------------------------------------------------
 void PresetBrowser::refreshList() {
-    if (state_->open && !wasOpen_) entries_ = plugin_->presetEntries();
+    const bool opened = state_->open && !wasOpen_;
+    if (state_->open && (plugin_->presets().refreshFavourites() || opened))
+        entries_ = plugin_->presetEntries();
+    if (!state_->open) notice_.clear();
     wasOpen_ = state_->open;
 }
 
-void PresetBrowser::tick(double) {
+bool PresetBrowser::animating() const {
+    return state_->open && (notice_.shown() || plugin_->presets().favouritesChanged());
+}
+
+void PresetBrowser::tick(double dt) {
+    notice_.tick(dt);
     refreshList();
     if (state_->open)
         layoutChips();
@@ -165,6 +173,7 @@ std::optional<Help> PresetBrowser::help() const {
 }
 
 void PresetBrowser::press(Point pos, bool) {
+    notice_.clear();
     refreshList();
     layoutChips();
     if (searchField().contains(pos)) {
@@ -192,7 +201,9 @@ void PresetBrowser::press(Point pos, bool) {
             !r.contains(pos))
             continue;
         if (pos.x - r.x < kStarZone) {
-            plugin_->presets().setFavourite(list[i].text, !list[i].favourite);
+            std::string why;
+            if (!plugin_->presets().setFavourite(list[i].text, !list[i].favourite, &why))
+                notice_.show("Star not saved: " + why, true);
             entries_ = plugin_->presetEntries();
         } else {
             plugin_->loadPreset(list[i].text);
@@ -305,6 +316,8 @@ void PresetBrowser::draw(NVGcontext* vg) {
               std::to_string(n) + (n == 1 ? " preset" : " presets"), rgb(colour::secondaryText),
               leftMiddle);
     drawButton(vg, closeButton(), "Close", false, hot(closeButton()));
+    const float noticeX = s.right() + kMargin;
+    notice_.draw(vg, {noticeX, b.y + kMargin, closeButton().x - kMargin - noticeX, 32});
 
     const float top = listTop();
     nvgBeginPath(vg);

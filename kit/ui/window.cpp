@@ -74,6 +74,7 @@ Window::Window(Plugin& plugin, double scale)
     frameCaptureDir_ = shotVariable("KIT_SHOT_FRAMES");
     picture_.plain = shotVariable("KIT_PLAIN_FRAMES").has_value();
     lastValues_.assign(plugin.params().count(), std::numeric_limits<double>::quiet_NaN());
+    lastOffsets_.assign(plugin.params().count(), 0.0);
     rebuild();
 
     // A busy X server may refuse a new connection for a moment (EAGAIN).
@@ -262,13 +263,19 @@ bool Window::frameWanted() {
     for (size_t i = 0; i < table.size(); ++i) {
         const double v = plugin_->value(table[i].id);
         if (!(v == lastValues_[i])) return true;  // NaN on either side differs
+        if (plugin_->modulation(table[i].id) != lastOffsets_[i]) return true;
     }
+    if (plugin_->indicationChanges() != lastIndications_) return true;
     // Frame capture keeps every tick's frame: all of it while nothing animates.
     const std::optional<Rect> moving = view_.animatingArea();
     if (frameCaptureDir_ && !moving) return true;
     if (!frameCaptureDir_ && (!moving || tickCount_ % frameDivider_ != 0)) return false;
     frameArea_ = moving;
     return true;
+}
+
+std::optional<uint32_t> Window::parameterAt(int32_t x, int32_t y) const {
+    return view_.parameterAt({static_cast<float>(x / scale_), static_cast<float>(y / scale_)});
 }
 
 PuglStatus Window::dispatch(PuglView* view, const PuglEvent* event) {
@@ -373,7 +380,11 @@ void Window::drawFrame(std::optional<Rect> area) {
     }
     input_.dirty = false;
     const auto table = plugin_->params().table();
-    for (size_t i = 0; i < table.size(); ++i) lastValues_[i] = plugin_->value(table[i].id);
+    for (size_t i = 0; i < table.size(); ++i) {
+        lastValues_[i] = plugin_->value(table[i].id);
+        lastOffsets_[i] = plugin_->modulation(table[i].id);
+    }
+    lastIndications_ = plugin_->indicationChanges();
     const double dt =
         lastFrameTime_ == 0.0 || frameCaptureDir_ ? kFirstStep : frameStart_ - lastFrameTime_;
     lastFrameTime_ = frameStart_;

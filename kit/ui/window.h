@@ -42,6 +42,7 @@ class Window final : public Editor, private InputHost {
     bool hide() override;
     void tick() override;
     void setScale(double scale) override;
+    std::optional<uint32_t> parameterAt(int32_t x, int32_t y) const override;
 
     // Pixel size: the view size times the scale, halves away from zero.
     uint32_t width() const;
@@ -109,6 +110,8 @@ class Window final : public Editor, private InputHost {
     bool markExported_ = false;
     uint32_t viewGeneration_ = 0;
     std::vector<double> lastValues_;
+    std::vector<double> lastOffsets_;  // the host's modulation, which knobs show too
+    uint32_t lastIndications_ = 0;     // the plug-in's count of the host's indications
     BrowserState browserState_;
     std::unique_ptr<FileDrop> dropRegistration_;
     unsigned tickCount_ = 0;

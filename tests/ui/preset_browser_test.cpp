@@ -160,10 +160,12 @@ TEST(PresetBrowser, StarsToggleAtOnceAndRowsLoadWithTheBrowserOpen) {
     e.click(kit::ui::Point{laser3.x + 12, laser3.y + 12});
     EXPECT_TRUE(b.plugin.presets().isFavourite("Laser 3"));
     EXPECT_EQ(b.plugin.currentPresetName(), "");
-    std::ifstream list(b.folder.folder() / "favourites.list");
-    std::string line;
-    std::getline(list, line);
-    EXPECT_EQ(line, "Laser 3");
+    {
+        std::ifstream list(b.folder.folder() / "favourites.list");
+        std::string line;
+        std::getline(list, line);
+        EXPECT_EQ(line, "Laser 3");
+    }
 
     e.click(e.chip("Favourites")->box);
     EXPECT_EQ(e.rows(), (std::vector<std::string>{"[Laser]", "Laser 3"}));
@@ -253,6 +255,46 @@ TEST(PresetBrowser, TheListIsReadWhenTheBrowserOpens) {
     e.click(e.rowOf("Late"));
     EXPECT_EQ(b.plugin.currentPresetName(), "");
     EXPECT_EQ(e.rows().back(), "Late");
+}
+
+// Two editors on one folder, as two instances in a host: a star set in one
+// shows in the other's open browser at its next frame. A star that cannot be
+// written says why beside the search field and stars nothing.
+TEST(PresetBrowser, StarsOfOtherInstancesShowAndAFailedStarSaysWhy) {
+    Browsing b("shared");
+    PresetEditor& e = b.e();
+    e.open();
+    PresetPlugin other;
+    other.factory = shipped();
+    PresetEditor second(other);
+    second.open();
+    const Rect laser3 = second.rowOf("Laser 3");
+    second.click(kit::ui::Point{laser3.x + 12, laser3.y + 12});
+    ASSERT_TRUE(other.presets().isFavourite("Laser 3"));
+
+    EXPECT_TRUE(e.browser->animating());  // the file changed: a frame is due
+    e.frame();
+    EXPECT_FALSE(e.browser->animating());
+    e.click(e.chip("Favourites")->box);
+    EXPECT_EQ(e.rows(), (std::vector<std::string>{"[Laser]", "Laser 3"}));
+    e.click(e.chip("Favourites")->box);
+
+    // A folder took the list's place.
+    fs::remove(b.folder.folder() / "favourites.list");
+    fs::create_directory(b.folder.folder() / "favourites.list");
+    const Rect drums1 = e.rowOf("Drums 1");
+    e.click(kit::ui::Point{drums1.x + 12, drums1.y + 12});
+    EXPECT_FALSE(b.plugin.presets().isFavourite("Drums 1"));
+    EXPECT_EQ(e.browser->notice().text(), "Star not saved: Is a directory");
+    EXPECT_TRUE(fs::is_directory(b.folder.folder() / "favourites.list"));
+    // It shows for a few seconds, or until the next click.
+    EXPECT_TRUE(e.browser->animating());
+    for (int i = 0; i < 60 * kit::ui::Notice::kSeconds + 1; ++i) e.frame();
+    EXPECT_FALSE(e.browser->notice().shown());
+    e.click(kit::ui::Point{drums1.x + 12, drums1.y + 12});
+    ASSERT_TRUE(e.browser->notice().shown());
+    e.click(e.chip("All")->box);
+    EXPECT_FALSE(e.browser->notice().shown());
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ std::unique_ptr<EditorWindow> EditorWindow::open(Display* display, kithost::Inst
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
     Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display, top, &deleteWindow, 1);
+    XSelectInput(display, top, StructureNotifyMask);
     XMapWindow(display, top);
     XFlush(display);
     // From here the destructor tidies up, whatever fails next.
@@ -51,7 +52,7 @@ EditorWindow::EditorWindow(Display* display, kithost::Instance& instance, ::Wind
 
 EditorWindow::~EditorWindow() {
     instance_.guiDestroy();
-    XDestroyWindow(display_, window_);
+    if (!destroyed_) XDestroyWindow(display_, window_);
     XFlush(display_);
 }
 
@@ -62,6 +63,9 @@ bool EditorWindow::pump() {
         if (e.type == ClientMessage && e.xclient.window == window_ &&
             static_cast<Atom>(e.xclient.data.l[0]) == deleteWindow_)
             open_ = false;
+        // Another client destroyed the window (and the editor in it).
+        if (e.type == DestroyNotify && e.xdestroywindow.window == window_)
+            open_ = false, destroyed_ = true;
     }
     kithost::Host& host = instance_.host();
     for (const auto& r : host.calls().resizeRequests)

@@ -27,7 +27,7 @@ class EditorWindow {
     EditorWindow& operator=(const EditorWindow&) = delete;
 
     // Reads the pending X events and follows the editor's resize requests.
-    // False once the window was asked to close.
+    // False once the window was asked to close or was destroyed.
     bool pump();
 
   private:
@@ -38,6 +38,7 @@ class EditorWindow {
     ::Window window_;
     Atom deleteWindow_;
     bool open_ = true;
+    bool destroyed_ = false;
 };
 
 }  // namespace kitview
