@@ -43,7 +43,9 @@ clap_process_status CLAP_ABI pluginProcess(const clap_plugin* p, const clap_proc
 const void* CLAP_ABI pluginGetExtension(const clap_plugin* p, const char* id) {
     return self(p)->extension(id);
 }
-void CLAP_ABI pluginOnMainThread(const clap_plugin*) {}
+void CLAP_ABI pluginOnMainThread(const clap_plugin* p) {
+    self(p)->noticeHostChanges();
+}
 
 }  // namespace
 
@@ -75,13 +77,21 @@ std::string_view Plugin::helpText() const {
 
 bool Plugin::activate(double sampleRate) {
     sampleRate_ = sampleRate;
-    reportedLatency_ = latency();
     restartRequested_ = false;
-    if (auto* hostLatency = hostExtension<clap_host_latency>(CLAP_EXT_LATENCY))
-        hostLatency->changed(host_);
+    // Only a new value is news: some hosts answer `changed` with a restart,
+    // which activates again and, told again, would restart for ever. The
+    // value is taken before the host hears of it, so an activation from
+    // inside `changed` finds nothing new.
+    const uint32_t samples = latency();
+    if (samples != reportedLatency_) {
+        reportedLatency_ = samples;
+        if (auto* hostLatency = hostExtension<clap_host_latency>(CLAP_EXT_LATENCY))
+            hostLatency->changed(host_);
+    }
     hostTail_ = hostExtension<kit_clap_host_tail>(KIT_CLAP_EXT_TAIL);
     prepare(sampleRate);
     active_.store(true, std::memory_order_relaxed);
+    settle();  // what a host's preset load would replace
     return true;
 }
 

@@ -163,8 +163,9 @@ class Plugin {
     uint32_t reportedLatency() const { return reportedLatency_; }
     // "clap.params" flush: host values in, the editor's queued events out.
     void flush(const clap_input_events* in, const clap_output_events* out);
-    // A host's parameter value or global modulation event; others are passed over.
-    void applyHostParamEvent(const clap_event_header* event);
+    // A host's parameter value, global modulation or gesture event; others
+    // are passed over. True for a value it changed outside a host gesture.
+    bool applyHostParamEvent(const clap_event_header* event);
     // Every modulation offset back to 0: at the host's reset and deactivation.
     void clearModulation() { params_.clearOffsets(); }
     // Sends every queued editor event to the host, oldest first.
@@ -220,6 +221,12 @@ class Plugin {
     void dice();
     void mutateSetting();
     const std::string& currentPresetName() const { return currentPresetName_; }
+    // A host's preset load (several values the host set in one call, none
+    // inside a gesture of its own) becomes one undo step, and the factory
+    // preset whose values it set names the setting. Host changes that follow
+    // each other closely (automation) make one step. Runs on the editor's
+    // timer, the host's main-thread callback and before every history step.
+    void noticeHostChanges();
 
     // Presets: factory presets first, then the user's files.
     PresetLibrary& presets() { return presets_; }
@@ -286,6 +293,14 @@ class Plugin {
     Snapshot snapshotFromDocument(std::string_view document) const;
     void startFreshHistory();
     void changeRandomly(bool mutate);
+    // The setting as the main thread last knew it, for the next host load.
+    void settle();
+    // Host values on the audio thread (or in flush): true when `v` changed a
+    // value outside a host gesture. countHostChanges tells the main thread
+    // how many one call changed.
+    bool applyHostValue(const clap_event_param_value& v);
+    void countHostChanges(uint32_t changed);
+    const FactoryPreset* factoryPresetWithCurrentValues() const;
 
     std::string currentPresetName_;
     // The parameter values (in table order) of the preset `presetValuesOf_`
@@ -304,6 +319,16 @@ class Plugin {
     bool slotB_ = false;
     std::optional<Snapshot> otherSlot_;
     PresetLibrary presets_;
+
+    // Host changes: counted on the audio thread, looked at on the main thread.
+    std::atomic<uint32_t> hostWrites_{0};  // calls that changed a value
+    std::atomic<uint32_t> hostLoads_{0};   // calls that changed several
+    int32_t hostGestures_ = 0;             // open host gestures (audio thread, flush)
+    uint32_t seenHostWrites_ = 0;
+    uint32_t seenHostLoads_ = 0;
+    std::optional<Snapshot> settled_;
+    bool hostStepOpen_ = false;  // the newest undo step is a host load's, still growing
+    double lastHostLoad_ = 0.0;  // main thread's clock, seconds
     // ==== end of editor gestures, state, editor settings, history, presets ==
 };
 

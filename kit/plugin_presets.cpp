@@ -54,6 +54,7 @@ bool Plugin::savePreset(std::string_view name, std::string* error) {
     if (!presets_.writeUserPreset(cleaned, presetText(), error)) return false;
     currentPresetName_ = std::move(cleaned);
     notePresetValues();
+    settle();
     return true;
 }
 

@@ -171,10 +171,12 @@ clap_process_status Plugin::process(const clap_process* process) {
     const clap_input_events* in = process->in_events;
     const uint32_t eventCount = in ? in->size(in) : 0;
     uint32_t next = 0;
+    uint32_t hostChanges = 0;
     auto applyEvent = [&](const clap_event_header* e) {
         if (!isCore(e)) return;
-        if (e->type == CLAP_EVENT_PARAM_VALUE || e->type == CLAP_EVENT_PARAM_MOD) {
-            applyHostParamEvent(e);
+        if (e->type == CLAP_EVENT_PARAM_VALUE || e->type == CLAP_EVENT_PARAM_MOD ||
+            e->type == CLAP_EVENT_PARAM_GESTURE_BEGIN || e->type == CLAP_EVENT_PARAM_GESTURE_END) {
+            hostChanges += applyHostParamEvent(e);
         } else if (e->type == CLAP_EVENT_TRANSPORT && e->size >= sizeof(clap_event_transport)) {
             transport.apply(*reinterpret_cast<const clap_event_transport*>(e));
             transport.time = e->time;
@@ -226,7 +228,8 @@ clap_process_status Plugin::process(const clap_process* process) {
         start = end;
     }
     // Parameter values and modulations at or past the end of the block still count.
-    for (; next < eventCount; ++next) applyHostParamEvent(in->get(in, next));
+    for (; next < eventCount; ++next) hostChanges += applyHostParamEvent(in->get(in, next));
+    countHostChanges(hostChanges);
 
     if (latency() != reportedLatency_ && !restartRequested_ && host_) {
         restartRequested_ = true;

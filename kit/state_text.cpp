@@ -119,6 +119,7 @@ bool Plugin::loadState(std::string_view text) {
         if (t.key == kOtherPresetKey) otherPreset = unescapeText(t.value);
     }
     if (otherSlot_) otherSlot_->presetName = std::move(otherPreset);
+    settle();
     return true;
 }
 

@@ -39,18 +39,22 @@ void Stage::advance(double dt) {
     const bool active =
         std::any_of(traces_.begin(), traces_.end(), [](const auto& t) { return t->busy(); });
     for (const auto& trace : traces_) trace->tick(dt);
+    looked_ = true;
     // Four trail time constants (of twice the trails length) after the last activity.
     holdTime_ = active ? 8.0 * settings_.trails : std::max(0.0, holdTime_ - dt);
 }
 
 void Stage::prerender(NVGcontext* vg, float scale, double dt) {
     scale_ = scale;
-    if (settings_.frozen) return;
+    // Frozen, the picture holds; a stage built while frozen (the editor
+    // made anew) first takes one look, or it would hold an empty picture.
+    if (settings_.frozen && looked_) return;
     const int w = std::max(1, int(std::lround(bounds.w * scale)));
     const int h = std::max(1, int(std::lround(bounds.h * scale)));
     if (!layer_->ensure(vg, w, h)) return;
-    advance(dt);
-    drawTrails(vg, scale, dt);
+    const double step = settings_.frozen ? 0.0 : dt;
+    advance(step);
+    drawTrails(vg, scale, step);
 }
 
 void Stage::drawTrails(NVGcontext* vg, float scale, double dt) {

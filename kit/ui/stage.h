@@ -54,6 +54,7 @@ class Stage : public Widget {
     double fadeTime_ = 0.0;  // gathered since the layer was last faded
     double holdTime_ = 0.0;
     bool wasHolding_ = false;  // the last trail pass still held frames
+    bool looked_ = false;  // the traces have ticked at least once
 };
 
 }  // namespace kit::ui

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace lv2test {
@@ -99,6 +100,19 @@ class Lv2Editor : public ::testing::Test {
             values[port] =
                 std::strtof(stateValue(state, kKeys[port - kFirstControl]).c_str(), nullptr);
         return values;
+    }
+
+    // The host's controls take what the UI wrote, as a host's do (the
+    // plug-in runs with them before the host changes them again).
+    void follow(const UiHost& ui) {
+        for (const UiHost::Write& w : ui.writes) plugin.port(w.port) = w.value;
+    }
+    std::map<std::string, std::string> values() {
+        const std::string state = plugin.saveText().value_or("");
+        std::map<std::string, std::string> v;
+        for (const char* key : kKeys) v[key] = stateValue(state, key);
+        v["preset"] = stateValue(state, "text.kit.preset");
+        return v;
     }
 
     Display* display = nullptr;
@@ -244,6 +258,51 @@ TEST_F(Lv2Editor, AHugeSavedSizeOpensClampedToTheScreen) {
     EXPECT_EQ(ui.resizeRequests.front(),
               std::make_pair(WidthOfScreen(screen), HeightOfScreen(screen)));
     EXPECT_NE(ui.resize(WidthOfScreen(screen) + 1, 700), 0);
+}
+
+// A host's preset menu (jalv's, Qtractor's) sets every control at once: that
+// is one step of the history, and the editor names the factory preset whose
+// values they are. Undo then goes back to the Dice result before it, Redo
+// forward to the preset again.
+TEST_F(Lv2Editor, AHostsPresetLoadIsOneUndoStepNamedAfterItsFactoryPreset) {
+    const auto editor = openUi();
+    UiHost& ui = *editor;
+    ASSERT_TRUE(ui.ok());
+    pump(ui, 5);
+    click(ui.widget(), 774, 24);  // Dice
+    ASSERT_TRUE(pumpUntilWritten(ui));
+    pump(ui, 5);
+    follow(ui);
+    pump(ui, 2);
+    const auto diced = values();
+    EXPECT_EQ(diced.at("preset"), "");
+
+    // "Pew Pew" from the host's menu: its eight control values, which the
+    // host's controls then show in the UI too.
+    const float pewPew[] = {80, 1500, 95, 0, 1, 55, 100, 0};
+    for (uint32_t i = 0; i < 8; ++i) {
+        plugin.port(kFirstControl + i) = pewPew[i];
+        ui.portEvent(kFirstControl + i, pewPew[i]);
+    }
+    pump(ui, 5);
+    const auto loaded = values();
+    EXPECT_EQ(loaded.at("preset"), "Pew Pew");
+    EXPECT_EQ(loaded.at("frequency"), "1500");
+
+    ui.writes.clear();
+    click(ui.widget(), 546, 24);  // Undo
+    ASSERT_TRUE(pumpUntilWritten(ui));
+    pump(ui, 5);
+    follow(ui);
+    EXPECT_EQ(values(), diced);
+    EXPECT_EQ(lastWrites(ui).at(kFirstControl + 1), std::stof(diced.at("frequency")));
+
+    ui.writes.clear();
+    click(ui.widget(), 606, 24);  // Redo
+    ASSERT_TRUE(pumpUntilWritten(ui));
+    pump(ui, 5);
+    follow(ui);
+    EXPECT_EQ(values(), loaded);
 }
 
 }  // namespace

@@ -80,9 +80,13 @@ LiveEditor::LiveEditor(LiveEditorOptions options)
         playing_ = true;
         audio_ = std::thread([this] { playAudio(); });
     }
+    ok_ = embedEditor();
+}
+
+bool LiveEditor::embedEditor() {
     if (!dorv->guiCreate(CLAP_WINDOW_API_X11, false)) {
         ADD_FAILURE() << "no editor";
-        return;
+        return false;
     }
     clap_window parent = {CLAP_WINDOW_API_X11, {}};
     parent.x11 = hostWindow_;
@@ -99,8 +103,17 @@ LiveEditor::LiveEditor(LiveEditorOptions options)
         user.setOrigin(x, y);
     }
     if (children) XFree(children);
-    ok_ = embedded && count == 1;
-    if (!ok_) ADD_FAILURE() << "the editor did not embed in the host window";
+    if (embedded && count == 1) return true;
+    ADD_FAILURE() << "the editor did not embed in the host window";
+    return false;
+}
+
+bool LiveEditor::recreateEditor() {
+    dorv->guiDestroy();
+    XSync(display_, False);
+    for (int n = 1; fs::remove(frameFile(frames_, n)); ++n) {
+    }
+    return ok_ = embedEditor();
 }
 
 LiveEditor::~LiveEditor() {

@@ -66,11 +66,15 @@ class LiveEditor {
     Image latestFrame() const;
     // Draws until a frame newer than the last one is kept, then returns it.
     Image nextFrame();
+    // The host's "Recreate Plugin Window": the editor destroyed and created
+    // again in the same host window; the kept frames start over.
+    bool recreateEditor();
 
   private:
     void serveHost();
     void reportBreaches();
     void playAudio();
+    bool embedEditor();
 
     std::filesystem::path presets_, frames_;
     testsupport::Env presetEnv_;
