@@ -40,9 +40,17 @@ Path temporaryFor(const Path& target) {
     char digits[9];
     for (int i = 0; i < 8; ++i) digits[i] = "0123456789abcdef"[(noise >> (4 * (7 - i))) & 15];
     digits[8] = '\0';
-    const std::string suffix =
-        ".kit-" + std::to_string(system::processId()) + "-" + digits + ".tmp";
-    return target.parent_path() / (native(".") + namePrefix(target) + native(suffix));
+    // Appended piece by piece: GCC 12 at -O3 warns falsely on chained
+    // concatenations of temporaries (its bug 105329).
+    std::string suffix = ".kit-";
+    suffix += std::to_string(system::processId());
+    suffix += '-';
+    suffix += digits;
+    suffix += ".tmp";
+    Native name = native(".");
+    name += namePrefix(target);
+    name += native(suffix);
+    return target.parent_path() / name;
 }
 
 std::optional<long> digitsOf(const Native& text) {

@@ -21,12 +21,20 @@ const kit_clap_host_preset_load* hostPresetLoad(const Plugin& plugin) {
     return nullptr;
 }
 
+// `text` on one line between double quotes, built by append: GCC 12 at -O3
+// warns falsely on chained concatenations of temporaries.
+std::string quoted(std::string_view text) {
+    std::string out = "\"";
+    out += oneLineText(text);
+    out += '"';
+    return out;
+}
+
 // Why `name` cannot name a loaded preset, if it cannot.
 std::optional<std::string> nameRefusal(std::string_view name) {
     if (name.size() > kMaxPresetNameBytes)
         return "preset name longer than " + std::to_string(kMaxPresetNameBytes) + " bytes";
-    if (!isPresetName(name))
-        return "\"" + oneLineText(name) + "\": a preset name holds no control characters";
+    if (!isPresetName(name)) return quoted(name) + ": a preset name holds no control characters";
     return std::nullopt;
 }
 
@@ -37,10 +45,9 @@ std::optional<std::string> load(Plugin& plugin, uint32_t kind, const char* locat
         if (!loadKey) return "no preset name given";
         if (auto refusal = nameRefusal(loadKey)) return refusal;
         std::optional<std::string> text = plugin.findPreset(loadKey);
-        const std::string quoted = "\"" + oneLineText(loadKey) + "\"";
-        if (!text) return "no preset named " + quoted;
+        if (!text) return "no preset named " + quoted(loadKey);
         if (!plugin.loadPresetText(loadKey, *text))
-            return quoted + ": not a preset (no \"kit-state 1\" line)";
+            return quoted(loadKey) + ": not a preset (no \"kit-state 1\" line)";
         return std::nullopt;
     }
     if (kind == KIT_CLAP_PRESET_DISCOVERY_LOCATION_FILE) {

@@ -2,16 +2,25 @@
 
 #include <X11/Xlib.h>
 
+#include <tuple>
+
 namespace kit::lv2 {
+
+namespace {
+
+// The window's size now, or nothing when the server does not know it.
+std::optional<std::pair<int, int>> sizeOf(Display* display, ::Window window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) return std::nullopt;
+    return std::make_pair(attributes.width, attributes.height);
+}
+
+}  // namespace
 
 ParentSize::ParentSize(uintptr_t parent) : parent_(parent) {
     display_ = XOpenDisplay(nullptr);
     if (!display_) return;
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(display_, ::Window(parent), &attributes)) {
-        width_ = attributes.width;
-        height_ = attributes.height;
-    }
+    if (const auto size = sizeOf(display_, ::Window(parent))) std::tie(width_, height_) = *size;
     // Another client may listen to a window's own changes too.
     XSelectInput(display_, ::Window(parent), StructureNotifyMask);
     XFlush(display_);

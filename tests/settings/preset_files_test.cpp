@@ -246,7 +246,7 @@ TEST(PresetFiles, KilledSavesLeaveAWholeFileAndNoTemporaries) {
             kithost::Host host;
             Product product(host.clap());
             for (int i = 0;; ++i)
-                product.presets().setFavourite("Z" + std::to_string(i % 2), i % 4 < 2);
+                product.presets().setFavourite(i % 2 ? "Z1" : "Z0", i % 4 < 2);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(15 + 7 * kill));
         ::kill(child, SIGKILL);

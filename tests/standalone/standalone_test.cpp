@@ -326,7 +326,8 @@ TEST_F(Standalone, ALostXConnectionSavesTheSetting) {
     const ssize_t got = read(ready[0], number, sizeof number - 1);
     close(ready[0]);
     ASSERT_GT(got, 0) << "Xvfb did not start";
-    const std::string name = ":" + std::string(number, strcspn(number, "\n"));
+    std::string name = ":";  // by append: GCC 12's false -Wrestrict at -O3
+    name.append(number, strcspn(number, "\n"));
     Display* display = XOpenDisplay(name.c_str());
     ASSERT_NE(display, nullptr) << name;
 

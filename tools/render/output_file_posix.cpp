@@ -101,10 +101,15 @@ std::string randomPart(std::random_device& random) {
 // set when none can be made.
 int createTemporary(const std::string& target, std::string* temporary) {
     const std::string folder = folderOf(target);
-    const std::string stem = "." + target.substr(folder.size()).substr(0, kNameKept) + ".";
+    // Built by append: GCC 12 at -O3 warns falsely on chained concatenations.
+    std::string stem = folder;
+    stem += '.';
+    stem += target.substr(folder.size()).substr(0, kNameKept);
+    stem += '.';
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        *temporary = folder + stem + randomPart(random);
+        *temporary = stem;
+        *temporary += randomPart(random);
         if (temporary->size() >= sizeof temporaryPath) {
             errno = ENAMETOOLONG;
             return -1;

@@ -44,8 +44,12 @@ bool readFrames(std::string_view text, Options* options) {
     return true;
 }
 
+// Built by append: GCC 12 at -O3 warns falsely on chained concatenations.
 std::string quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    std::string out = "\"";
+    out += text;
+    out += '"';
+    return out;
 }
 
 }  // namespace
