@@ -13,6 +13,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -315,7 +316,9 @@ TEST_F(Standalone, ALostXConnectionSavesTheSetting) {
     ASSERT_GE(server, 0);
     if (server == 0) {
         close(ready[0]);
-        freopen("/dev/null", "w", stderr);  // its notes on the displays it passed over
+        // Its notes on the displays it passed over go nowhere.
+        const int devNull = open("/dev/null", O_WRONLY);
+        if (devNull >= 0) dup2(devNull, STDERR_FILENO);
         const std::string fd = std::to_string(ready[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten",
                "tcp", static_cast<char*>(nullptr));
