@@ -26,6 +26,8 @@ class Editor {
     virtual void tick() = 0;
     // The plug-in's zoom changed while the editor is open.
     virtual void setScale(double zoom) = 0;
+    // Pixels per view unit at zoom 1 that the screen asks for (its DPI).
+    virtual double screenScale() const { return 1.0; }
 };
 
 // Builds the editor of `plugin` at the given zoom; null when it cannot.

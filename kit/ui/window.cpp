@@ -2,6 +2,7 @@
 
 #include "kit/plugin.h"
 #include "kit/ui/colours.h"
+#include "kit/ui/display_scale.h"
 #include "kit/ui/drawing.h"
 #include "kit/ui/file_drop.h"
 #include "kit/ui/fonts.h"
@@ -56,8 +57,12 @@ Button buttonOf(uint32_t button) {
 
 }  // namespace
 
-Window::Window(Plugin& plugin, double scale)
-    : plugin_(&plugin), scale_(scale), input_(view_, *this) {
+Window::Window(Plugin& plugin, double zoom)
+    : plugin_(&plugin),
+      zoom_(zoom),
+      displayScale_(displayScale(0)),
+      scale_(zoom_ * displayScale_),
+      input_(view_, *this) {
     input_.scale = scale_;
     view_.reset(plugin.editorSize());
     if (const clap_plugin_descriptor* d = plugin.descriptor()) {
@@ -116,6 +121,7 @@ Window::~Window() {
         std::fflush(stdout);
     }
     dropRegistration_.reset();
+    dpiWatch_.reset();
     {
         platform::HostContextGuard keep;
         if (puglView_) puglFreeView(puglView_);  // unrealize: layers and NanoVG go
@@ -163,11 +169,26 @@ bool Window::setSize(uint32_t w, uint32_t h) {
     return true;
 }
 
-void Window::setScale(double scale) {
-    scale_ = scale;
-    input_.scale = scale;
+void Window::setScale(double zoom) {
+    zoom_ = zoom;
+    applyScale();
+}
+
+void Window::applyScale() {
+    scale_ = zoom_ * displayScale_;
+    input_.scale = scale_;
     input_.dirty = true;
     if (puglView_) puglSetSize(puglView_, width(), height());
+}
+
+// The window is on a screen of another scale: the same layout at the new
+// scale, and the host asked for the new pixel size.
+void Window::followDisplayScale(double displayScale) {
+    if (displayScale == displayScale_) return;
+    displayScale_ = displayScale;
+    applyScale();
+    const auto* gui = plugin_->hostExtension<clap_host_gui>(CLAP_EXT_GUI);
+    if (gui && gui->request_resize) gui->request_resize(plugin_->host(), width(), height());
 }
 
 void Window::requestResize(uint32_t w, uint32_t h) {
@@ -184,10 +205,14 @@ bool Window::setParent(const clap_window* window) {
     PuglStatus status;
     {
         platform::HostContextGuard keep;
+        DpiAwareScope aware;
         status = puglRealize(puglView_);
     }
     if (status != PUGL_SUCCESS) return false;
     realized_ = true;
+    const PuglNativeView native = puglGetNativeView(puglView_);
+    dpiWatch_ = watchDpi(native, [this](double scale) { followDisplayScale(scale); });
+    followDisplayScale(displayScale(native));
     // Some hosts never call show: the editor is visible once it is embedded.
     puglShow(puglView_);
     platform::flush(world_);

@@ -24,6 +24,7 @@ class Plugin;
 
 namespace kit::ui {
 
+class DpiWatch;
 class FileDrop;
 
 class Window final : public Editor, private InputHost {
@@ -41,7 +42,8 @@ class Window final : public Editor, private InputHost {
     bool show() override;
     bool hide() override;
     void tick() override;
-    void setScale(double scale) override;
+    void setScale(double zoom) override;
+    double screenScale() const override { return displayScale_; }
 
     // Pixel size: the view size times the scale, halves away from zero.
     uint32_t width() const;
@@ -68,6 +70,9 @@ class Window final : public Editor, private InputHost {
     void timeFrame(double seconds);
     void takeSnapshots();
     void installFileDrop();
+    // The scale is the zoom times the screen's: both come here.
+    void applyScale();
+    void followDisplayScale(double displayScale);
 
     // ---- InputHost ----------------------------------------------------------
     bool resizable() const override;
@@ -85,7 +90,10 @@ class Window final : public Editor, private InputHost {
 
     Plugin* plugin_;
     View view_;
+    double zoom_;
+    double displayScale_;
     double scale_;
+    std::unique_ptr<DpiWatch> dpiWatch_;
     PuglWorld* world_ = nullptr;
     PuglView* puglView_ = nullptr;
     NVGcontext* vg_ = nullptr;
