@@ -31,6 +31,11 @@ const v3_plugin_view_cpp View::kTable = {
      onFocus, setFrame, canResize, checkSizeConstraint},
 };
 
+const v3_plugin_view_content_scale_cpp View::kScaleTable = {
+    {queryInterface, ref, unref},
+    {setContentScaleFactor},
+};
+
 View* View::create(Component& component) {
     const clap_plugin_gui* gui = component.gui();
     if (!component.plugin() || !gui ||
@@ -44,7 +49,8 @@ View* View::create(Component& component) {
     return view;
 }
 
-View::View(Component& component) : face_{&kTable, this}, component_(&component) {
+View::View(Component& component)
+    : face_{&kTable, this}, scaleFace_{&kScaleTable, this}, component_(&component) {
     component_->ref();
 }
 
@@ -92,7 +98,12 @@ bool View::requestResize(uint32_t width, uint32_t height) {
 v3_result V3_API View::queryInterface(void* s, const v3_tuid iid, void** obj) {
     if (sameId(iid, v3_funknown_iid) || sameId(iid, v3_plugin_view_iid)) {
         self(s)->refs_.add();
-        *obj = s;
+        *obj = self(s)->asInterface();
+        return V3_OK;
+    }
+    if (sameId(iid, v3_plugin_view_content_scale_iid)) {
+        self(s)->refs_.add();
+        *obj = &self(s)->scaleFace_;
         return V3_OK;
     }
     *obj = nullptr;
@@ -174,6 +185,12 @@ v3_result V3_API View::onSize(void* s, v3_view_rect* rect) {
     view->width_ = w;
     view->height_ = h;
     return V3_OK;
+}
+
+v3_result V3_API View::setContentScaleFactor(void* s, float factor) {
+    View* view = self(s);
+    if (!view->guiCreated_) return V3_FALSE;
+    return result(view->gui()->set_scale(view->component_->plugin(), double(factor)));
 }
 
 v3_result V3_API View::onFocus(void*, v3_bool) {
