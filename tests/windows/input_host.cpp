@@ -3,12 +3,12 @@
 //   windows_input_host LOG STOP
 // It embeds the editor at the top-left corner of the screen in a window of
 // its own, serves the plug-in as a host's main loop does every 16 ms, and
-// writes to LOG, one line each, what reaches it: "ready" once the editor has
-// drawn, "begin ID" / "end ID" for gestures, "value ID V" for every value at
-// the start and each change, "menu N" for the N-th context menu asked for, and at the
-// end any breach of the plug-in's contract. It ends when the file STOP
-// appears (or after two minutes). Snapshot mode (KIT_SHOT_FRAMES, set by the
-// caller) keeps the frames.
+// writes to LOG, one line each, what reaches it: every parameter's "value ID
+// V" and then "ready" once the editor is embedded, "value ID V" again for
+// each change, "begin ID" / "end ID" for gestures, "menu N" for the N-th
+// context menu asked for, and at the end any breach of the plug-in's
+// contract. It ends when the file STOP appears (or after two minutes).
+// Snapshot mode (KIT_SHOT_FRAMES, set by the caller) keeps the frames.
 #include "host/contract_check.h"
 #include "host/event_list.h"
 #include "support/dorv.h"
