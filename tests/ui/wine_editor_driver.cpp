@@ -237,6 +237,7 @@ TEST(WineRealInput, ClicksDragsWheelAndKeysReachTheHostAndThePicture) {
         const auto at = l.values.find(kPinch);
         return at != l.values.end() && at->second > pinch;
     })) << "the wheel did not turn Pinch";
+    EXPECT_EQ(editor.value(kAmount), 50.0) << "Ctrl+Z undid while typing";
     user.type("0%");
     user.key(XK_Return);
     EXPECT_TRUE(editor.reaches(kAmount, 30.0)) << "the typed value";
