@@ -4,6 +4,7 @@
 #include "kit/clap_extensions.h"
 #include "kit/plugin.h"
 #include "kit/preset_file.h"
+#include "kit/text_limits.h"
 
 #include <cstdint>
 #include <optional>
@@ -20,25 +21,37 @@ const kit_clap_host_preset_load* hostPresetLoad(const Plugin& plugin) {
     return nullptr;
 }
 
+// Why `name` cannot name a loaded preset, if it cannot.
+std::optional<std::string> nameRefusal(std::string_view name) {
+    if (name.size() > kMaxPresetNameBytes)
+        return "preset name longer than " + std::to_string(kMaxPresetNameBytes) + " bytes";
+    if (!isPresetName(name))
+        return "\"" + oneLineText(name) + "\": a preset name holds no control characters";
+    return std::nullopt;
+}
+
 // Loads the preset; empty when it did, else why it did not.
 std::optional<std::string> load(Plugin& plugin, uint32_t kind, const char* location,
                                 const char* loadKey) {
     if (kind == KIT_CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN) {
         if (!loadKey) return "no preset name given";
+        if (auto refusal = nameRefusal(loadKey)) return refusal;
         std::optional<std::string> text = plugin.findPreset(loadKey);
-        if (!text) return std::string("no preset named \"").append(loadKey).append("\"");
+        const std::string quoted = "\"" + oneLineText(loadKey) + "\"";
+        if (!text) return "no preset named " + quoted;
         if (!plugin.loadPresetText(loadKey, *text))
-            return std::string("\"").append(loadKey).append(
-                "\": not a preset (no \"kit-state 1\" line)");
+            return quoted + ": not a preset (no \"kit-state 1\" line)";
         return std::nullopt;
     }
     if (kind == KIT_CLAP_PRESET_DISCOVERY_LOCATION_FILE) {
         if (!location) return "no preset file given";
         const std::filesystem::path path = utf8Path(location);
+        const std::string name = path.stem().string();
+        if (auto refusal = nameRefusal(name)) return refusal;
         std::string why;
         std::optional<std::string> text = readPresetFile(path, &why);
         if (!text) return why;
-        if (!plugin.loadPresetText(path.stem().string(), *text)) return "not a preset";
+        if (!plugin.loadPresetText(name, *text)) return "not a preset";
         return std::nullopt;
     }
     return "unknown location kind " + std::to_string(kind);

@@ -1,6 +1,7 @@
 // "clap.state": the whole state text, written and read over the host's streams.
 #include "kit/clap_extensions.h"
 #include "kit/plugin.h"
+#include "kit/text_limits.h"
 
 #include <algorithm>
 #include <string>
@@ -26,13 +27,17 @@ bool CLAP_ABI stateSave(const clap_plugin* p, const clap_ostream* stream) {
 
 bool CLAP_ABI stateLoad(const clap_plugin* p, const clap_istream* stream) {
     try {
+        // Read to the end, or to one byte past the longest state, which
+        // loadState then refuses: a stream that never ends is no state.
         std::string text;
         char piece[4096];
-        for (;;) {
-            int64_t n = stream->read(stream, piece, sizeof piece);
+        while (text.size() <= kMaxStateTextBytes) {
+            const uint64_t wanted =
+                std::min<uint64_t>(sizeof piece, kMaxStateTextBytes + 1 - text.size());
+            int64_t n = stream->read(stream, piece, wanted);
             if (n < 0) return false;
             if (n == 0) break;
-            text.append(piece, size_t(std::min<int64_t>(n, sizeof piece)));
+            text.append(piece, size_t(std::min<int64_t>(n, int64_t(wanted))));
         }
         return Plugin::from(p)->loadState(text);
     } catch (...) {  // out of memory: nothing loaded

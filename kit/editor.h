@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace kit {
 
@@ -28,6 +29,10 @@ class Editor {
     virtual void setScale(double zoom) = 0;
     // Pixels per view unit at zoom 1 that the screen asks for (its DPI).
     virtual double screenScale() const { return 1.0; }
+    // The parameter whose control lies under a point, in the window's pixels.
+    virtual std::optional<uint32_t> parameterAt(int32_t /*x*/, int32_t /*y*/) const {
+        return std::nullopt;
+    }
 };
 
 // Builds the editor of `plugin` at the given zoom; null when it cannot.

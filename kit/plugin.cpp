@@ -25,12 +25,16 @@ void CLAP_ABI pluginDestroy(const clap_plugin* p) {
 bool CLAP_ABI pluginActivate(const clap_plugin* p, double rate, uint32_t, uint32_t) {
     return self(p)->activate(rate);
 }
-void CLAP_ABI pluginDeactivate(const clap_plugin*) {}
+void CLAP_ABI pluginDeactivate(const clap_plugin* p) {
+    self(p)->clearModulation();
+    self(p)->deactivate();
+}
 bool CLAP_ABI pluginStartProcessing(const clap_plugin*) {
     return true;
 }
 void CLAP_ABI pluginStopProcessing(const clap_plugin*) {}
 void CLAP_ABI pluginReset(const clap_plugin* p) {
+    self(p)->clearModulation();
     self(p)->reset();
 }
 clap_process_status CLAP_ABI pluginProcess(const clap_plugin* p, const clap_process* process) {
@@ -77,6 +81,7 @@ bool Plugin::activate(double sampleRate) {
         hostLatency->changed(host_);
     hostTail_ = hostExtension<kit_clap_host_tail>(KIT_CLAP_EXT_TAIL);
     prepare(sampleRate);
+    active_.store(true, std::memory_order_relaxed);
     return true;
 }
 
@@ -97,6 +102,14 @@ const void* Plugin::extension(const char* id) const {
         if (std::strcmp(id, presetLoad) == 0) return &clapPresetLoad;
     }
     if (std::strcmp(id, KIT_CLAP_EXT_PARAM_POSITION) == 0) return &clapParamPosition;
+    if (std::strcmp(id, KIT_CLAP_EXT_PARAM_AT) == 0) return &clapParamAt;
+    for (const char* remote : {KIT_CLAP_EXT_REMOTE_CONTROLS, KIT_CLAP_EXT_REMOTE_CONTROLS_COMPAT}) {
+        if (std::strcmp(id, remote) == 0) return &clapRemoteControls;
+    }
+    for (const char* indication :
+         {KIT_CLAP_EXT_PARAM_INDICATION, KIT_CLAP_EXT_PARAM_INDICATION_COMPAT}) {
+        if (std::strcmp(id, indication) == 0) return &clapParamIndication;
+    }
     return nullptr;
 }
 

@@ -13,6 +13,7 @@
 #include "kit/note_queue.h"
 #include "kit/palette.h"
 #include "kit/param_event_ring.h"
+#include "kit/param_indication.h"
 #include "kit/param_set.h"
 #include "kit/preset_library.h"
 #include "kit/process_block.h"
@@ -61,6 +62,9 @@ class Plugin {
     virtual Size minimumEditorSize() const { return defaultEditorSize(); }
     virtual uint32_t latency() const { return 0; }
     virtual uint32_t viewGeneration() const { return 0; }
+    // A loaded state's entries of keys that neither the framework nor these
+    // two write (asked right after the load and at each save) are a newer
+    // version's: they are written back unchanged after the known ones.
     virtual void saveExtraNumbers(std::vector<ExtraNumber>& /*list*/) const {}
     virtual void loadExtraNumbers(const std::vector<ExtraNumber>& /*list*/) {}
     virtual std::string_view helpText() const;
@@ -73,6 +77,9 @@ class Plugin {
     virtual void randomise(uint32_t /*seed*/) {}
     virtual void mutate(uint32_t /*seed*/) {}
     virtual ParamInfo displayInfo(const ParamInfo& info) const { return info; }
+    // The tail of the current setting at `sampleRate`, estimated now: what
+    // tail() answers while the plug-in is not active.
+    virtual uint32_t tailAt(double /*sampleRate*/) const { return 0; }
 
     // ---- the CLAP face ----------------------------------------------------
     const clap_plugin* clapPlugin() const { return &plugin_; }
@@ -86,12 +93,24 @@ class Plugin {
     const ParamSet& params() const { return params_; }
     double value(uint32_t id) const { return params_.value(id); }
     bool setValue(uint32_t id, double v) { return params_.setValue(id, v); }
+    // The host's modulation offset (CLAP_EVENT_PARAM_MOD) and the value the
+    // sound uses with it; the offset is never saved and never an undo step.
+    double modulation(uint32_t id) const { return params_.offset(id); }
+    double modulatedValue(uint32_t id) const { return params_.modulatedValue(id); }
     // An editor change: the value stored, a value event queued for the host,
     // the host asked to flush. False when nothing was stored.
     bool setFromEditor(uint32_t id, double v);
     // Value text and text value through displayInfo.
     std::string valueText(const ParamInfo& info, double v) const;
     std::optional<double> textValue(const ParamInfo& info, std::string_view text) const;
+
+    // What the host indicates about a parameter ("clap.param-indication");
+    // null for an id not in the table or before the host's first indication.
+    const ParamIndication* indication(uint32_t id) const;
+    // Counts every indication the host made, so that the editor sees a change.
+    uint32_t indicationChanges() const { return indicationChanges_; }
+    void setMappingIndication(uint32_t id, bool mapped, std::optional<kit_clap_color> colour);
+    void setAutomationIndication(uint32_t id, uint32_t state, std::optional<kit_clap_color> colour);
 
     // ---- state --------------------------------------------------------------
     std::string stateText() const;
@@ -106,10 +125,15 @@ class Plugin {
     // ---- processing ---------------------------------------------------------
     double sampleRate() const { return sampleRate_; }
     // How long the output rings after the input stops, in samples ("clap.tail").
-    // The product sets it from processBlock, where a change is told to the
-    // host, or from prepare. INT32_MAX or more: endless.
+    // While active, what the product set from processBlock, where a change is
+    // told to the host, or from prepare; before the first activation (at the
+    // default rate) and between activations, tailAt of the current setting.
+    // INT32_MAX or more: endless.
     void setTail(uint32_t samples);
-    uint32_t tail() const { return tail_.load(std::memory_order_relaxed); }
+    uint32_t tail() const {
+        return active_.load(std::memory_order_relaxed) ? tail_.load(std::memory_order_relaxed)
+                                                       : tailAt(sampleRate_);
+    }
     PluginKind kind() const { return kind_; }
 
     // Product choices the factory installs right after construction.
@@ -130,6 +154,7 @@ class Plugin {
 
     // ---- called by the CLAP glue ------------------------------------------
     bool activate(double sampleRate);
+    void deactivate() { active_.store(false, std::memory_order_relaxed); }
     clap_process_status process(const clap_process* process);
     const void* extension(const char* id) const;
     bool guiCreate();
@@ -138,6 +163,10 @@ class Plugin {
     uint32_t reportedLatency() const { return reportedLatency_; }
     // "clap.params" flush: host values in, the editor's queued events out.
     void flush(const clap_input_events* in, const clap_output_events* out);
+    // A host's parameter value or global modulation event; others are passed over.
+    void applyHostParamEvent(const clap_event_header* event);
+    // Every modulation offset back to 0: at the host's reset and deactivation.
+    void clearModulation() { params_.clearOffsets(); }
     // Sends every queued editor event to the host, oldest first.
     void flushToHost(const clap_output_events* out);
 
@@ -153,6 +182,8 @@ class Plugin {
     void resetToDefault(uint32_t id);
     // "Reset to ..." and, after a separator, the host's own entries for the parameter.
     std::vector<MenuItem> paramMenu(uint32_t id);
+    // The host adds entries of its own to parameter menus.
+    bool hostHasParamMenu() const;
 
     // The preset form of the state text, and what loading applies after parsing.
     std::string presetText() const;
@@ -194,13 +225,21 @@ class Plugin {
     PresetLibrary& presets() { return presets_; }
     const PresetLibrary& presets() const { return presets_; }
     bool loadPreset(std::string_view name);
-    // The text of the preset called `name`: the factory preset's, else the user file's.
+    // The text of the preset called `name`: the factory preset's, else the user
+    // file's; nothing for a name that is no preset name (isPresetName).
     std::optional<std::string> findPreset(std::string_view name) const;
-    // Loads `text` as the preset called `name`, as one change; false without the header.
+    // Loads `text` as the preset called `name`, as one change; false without the
+    // header or for a name that is no preset name.
     bool loadPresetText(std::string_view name, std::string_view text);
-    bool savePreset(std::string_view name);
+    // Saves the setting as the user preset called by the cleaned `name`. A
+    // factory preset's name is refused: a user file of that name could never
+    // be loaded. False, with one line in *error, when nothing was saved.
+    bool savePreset(std::string_view name, std::string* error = nullptr);
+    bool isFactoryPreset(std::string_view name) const;
     std::vector<std::string> presetNames() const;
     std::vector<PresetEntry> presetEntries() const;
+    // The parameters differ from those of the current preset (false without one).
+    bool presetModified() const;
     // ==== end of editor gestures, state, editor settings, history, presets ==
 
   private:
@@ -225,10 +264,14 @@ class Plugin {
     uint32_t reportedLatency_ = 0;
     bool restartRequested_ = false;
     std::atomic<uint32_t> tail_{0};
+    std::atomic<bool> active_{false};  // written on the main thread while not processing
     const kit_clap_host_tail* hostTail_ = nullptr;  // asked for at activation
     bool inProcess_ = false;                        // audio thread
     PluginKind kind_ = PluginKind::Effect;
     NoteQueue notes_;
+    std::vector<ParamIndication> indications_;  // main thread
+    uint32_t indicationChanges_ = 0;
+    ParamIndication* indicationSlot(uint32_t id);
 
     // ==== editor gestures, state, editor settings, history and presets =====
     static PresetLibrary presetLibraryFor(const clap_plugin_descriptor* descriptor);
@@ -245,6 +288,15 @@ class Plugin {
     void changeRandomly(bool mutate);
 
     std::string currentPresetName_;
+    // The parameter values (in table order) of the preset `presetValuesOf_`
+    // names, as loaded, saved or read again when the name changed otherwise.
+    mutable std::string presetValuesOf_;
+    mutable std::vector<double> presetValues_;
+    void notePresetValues() const;
+    // The entry lines of the loaded state that this version does not read (a
+    // newer version's), as they stood, each ended by a line feed: written
+    // back after its own entries.
+    std::string otherVersionLines_;
     ChangeHistory history_;
     ChangeHistory otherHistory_;
     std::optional<Snapshot> pendingChange_;

@@ -94,7 +94,7 @@ bool factoryMetadata(const Provider& p, const Receiver* receiver) {
 bool fileMetadata(const Provider& p, const char* location, const Receiver* receiver) {
     if (!location) return reportError(receiver, "no preset file given");
     const fs::path path = utf8Path(location);
-    const std::string file = utf8Text(path.filename());
+    const std::string file = oneLineText(utf8Text(path.filename()));
     const fs::path folder = p.userFolder();
     std::error_code ec;
     if (folder.empty() || !fs::equivalent(path.parent_path(), folder, ec))

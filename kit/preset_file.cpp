@@ -2,6 +2,7 @@
 
 #include "kit/state_format.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace kit {
@@ -15,16 +16,36 @@ std::string utf8Text(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
 }
 
+std::string oneLineText(std::string_view text) {
+    constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::optional<std::string> readPresetFile(const std::filesystem::path& path, std::string* why) {
     auto refuse = [&](const char* reason) -> std::optional<std::string> {
         if (!why) return std::nullopt;
         try {
-            // The message stays one line whatever the file is called.
-            std::string name = utf8Text(path.filename());
-            for (char& c : name) {
-                if (static_cast<unsigned char>(c) < 0x20) c = '?';
-            }
-            *why = name + ": " + reason;
+            *why = oneLineText(utf8Text(path.filename())) + ": " + reason;
         } catch (...) {
             *why = reason;
         }
@@ -35,17 +56,27 @@ std::optional<std::string> readPresetFile(const std::filesystem::path& path, std
         const auto status = std::filesystem::status(path, ec);
         if (!std::filesystem::exists(status)) return refuse("no such file");
         if (!std::filesystem::is_regular_file(status)) return refuse("not a file");
+        // The size is known before anything is read, so that a huge (or
+        // sparse) file costs nothing.
+        const std::uintmax_t size = std::filesystem::file_size(path, ec);
+        if (ec) return refuse("cannot be read");
+        if (size > kMaxPresetFileBytes) return refuse("larger than 1 MiB");
         std::ifstream file(path, std::ios::binary);
         if (!file) return refuse("cannot be opened");
-        constexpr std::streamsize kLimit = std::streamsize(kMaxPresetFileBytes);
-        std::string text(kMaxPresetFileBytes + 1, '\0');
-        file.read(text.data(), kLimit + 1);
-        if (file.bad()) return refuse("cannot be read");
-        if (file.gcount() > kLimit) return refuse("larger than 1 MiB");
+        std::string text(size_t(size), '\0');
+        file.read(text.data(), std::streamsize(size));
         text.resize(size_t(file.gcount()));
+        // A file that grew since is read on up to one byte past the limit.
+        char piece[4096];
+        while (file && text.size() <= kMaxPresetFileBytes) {
+            file.read(piece, std::streamsize(
+                                 std::min(sizeof piece, kMaxPresetFileBytes + 1 - text.size())));
+            text.append(piece, size_t(file.gcount()));
+        }
+        if (file.bad()) return refuse("cannot be read");
+        if (text.size() > kMaxPresetFileBytes) return refuse("larger than 1 MiB");
         if (text.empty()) return refuse("empty");
-        if (!text.starts_with(kStateHeader))
-            return refuse("not a preset (no \"kit-state 1\" line)");
+        if (!hasStateHeader(text)) return refuse("not a preset (no \"kit-state 1\" line)");
         return text;
     } catch (...) {  // out of memory, or a path the system cannot convert
         return refuse("cannot be read");

@@ -3,6 +3,14 @@
 #include <charconv>
 
 namespace kit {
+namespace {
+
+void appendWithoutLineFeeds(std::string& out, std::string_view text) {
+    for (char c : text)
+        if (c != '\n') out += c;
+}
+
+}  // namespace
 
 bool isTextKey(std::string_view key) {
     return key.starts_with(kTextPrefix);
@@ -28,28 +36,27 @@ std::optional<double> readStateNumber(std::string_view text) {
     return v;
 }
 
+bool hasStateHeader(std::string_view text) {
+    if (!text.starts_with(kStateHeader)) return false;
+    if (text.size() == kStateHeader.size()) return true;
+    const char next = text[kStateHeader.size()];
+    return next == '\n' || next == '\r' || next == ' ' || next == '\t';
+}
+
 bool parseState(std::string_view text, ParamSet& params, std::vector<ExtraNumber>& numbers,
                 std::vector<ExtraText>* texts) {
-    if (!text.starts_with(kStateHeader)) return false;
+    if (!hasStateHeader(text)) return false;
     numbers.clear();
-    size_t next = text.find('\n');
-    while (next != std::string_view::npos) {
-        const size_t begin = next + 1;
-        next = text.find('\n', begin);
-        std::string_view line =
-            text.substr(begin, next == std::string_view::npos ? next : next - begin);
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        const size_t eq = line.find('=');
-        if (eq == std::string_view::npos) continue;
-        const std::string_view key = line.substr(0, eq);
-        const std::string_view value = line.substr(eq + 1);
+    forEachStateLine(text, [&](const StateLine& entry) {
+        const std::string_view key = entry.key;
         if (isTextKey(key)) {
             if (texts)
-                texts->push_back({std::string(key.substr(kTextPrefix.size())), std::string(value)});
-            continue;
+                texts->push_back(
+                    {std::string(key.substr(kTextPrefix.size())), std::string(entry.value)});
+            return;
         }
-        const std::optional<double> number = readStateNumber(value);
-        if (!number) continue;
+        const std::optional<double> number = readStateNumber(entry.value);
+        if (!number) return;
         const ParamInfo* param = nullptr;
         for (const ParamInfo& info : params.table()) {
             if (info.key == key) {
@@ -61,16 +68,16 @@ bool parseState(std::string_view text, ParamSet& params, std::vector<ExtraNumber
             params.setValue(param->id, *number);
         else
             numbers.push_back({std::string(key), *number});
-    }
+    });
     return true;
 }
 
 std::string writeState(const ParamSet& params, const std::vector<ExtraNumber>& numbers,
-                       const std::vector<ExtraText>& texts) {
+                       const std::vector<ExtraText>& texts, std::string_view verbatim) {
     std::string out(kStateHeader);
     out += '\n';
     auto numberLine = [&](std::string_view key, double v) {
-        out += key;
+        appendWithoutLineFeeds(out, key);
         out += '=';
         out += formatStateNumber(v);
         out += '\n';
@@ -79,11 +86,12 @@ std::string writeState(const ParamSet& params, const std::vector<ExtraNumber>& n
     for (const ExtraNumber& n : numbers) numberLine(n.key, n.value);
     for (const ExtraText& t : texts) {
         out += kTextPrefix;
-        out += t.key;
+        appendWithoutLineFeeds(out, t.key);
         out += '=';
-        out += t.value;
+        appendWithoutLineFeeds(out, t.value);
         out += '\n';
     }
+    out += verbatim;
     return out;
 }
 

@@ -17,6 +17,34 @@ namespace kit {
 inline constexpr std::string_view kStateHeader = "kit-state 1";
 inline constexpr std::string_view kTextPrefix = "text.";
 
+// True when the first line is the header: "kit-state 1", then the line's
+// end or a blank and anything. "kit-state 12" or "kit-state 1.1" is another
+// version's, which this one cannot read.
+bool hasStateHeader(std::string_view text);
+
+// One "key=value" line after the header (its carriage return dropped).
+struct StateLine {
+    std::string_view key;
+    std::string_view value;
+    std::string_view line;
+};
+// Calls `visit` with each entry line of a document, in order; lines without
+// "=" are none.
+template <class Visit>
+void forEachStateLine(std::string_view text, Visit&& visit) {
+    size_t next = text.find('\n');
+    while (next != std::string_view::npos) {
+        const size_t begin = next + 1;
+        next = text.find('\n', begin);
+        std::string_view line =
+            text.substr(begin, next == std::string_view::npos ? next : next - begin);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        const size_t eq = line.find('=');
+        if (eq != std::string_view::npos)
+            visit(StateLine{line.substr(0, eq), line.substr(eq + 1), line});
+    }
+}
+
 // A key of a text entry: one that starts with the prefix (the rest may be empty).
 bool isTextKey(std::string_view key);
 
@@ -32,8 +60,11 @@ std::optional<double> readStateNumber(std::string_view text);
 // False, and nothing touched, without the header.
 bool parseState(std::string_view text, ParamSet& params, std::vector<ExtraNumber>& numbers,
                 std::vector<ExtraText>* texts);
+// Keys and text values are written without their line feeds, so that no
+// value can break a line. `verbatim` (entry lines of another version as they
+// were read, each ended by a line feed) comes last, as it stands.
 std::string writeState(const ParamSet& params, const std::vector<ExtraNumber>& numbers,
-                       const std::vector<ExtraText>& texts);
+                       const std::vector<ExtraText>& texts, std::string_view verbatim = {});
 
 // Folds a document into one line (backslash and line feed escaped, carriage
 // returns dropped) and back.

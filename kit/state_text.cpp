@@ -3,6 +3,7 @@
 // slot travel as extra entries beside the parameters.
 #include "kit/plugin.h"
 #include "kit/state_format.h"
+#include "kit/text_limits.h"
 
 #include <clap/ext/params.h>
 
@@ -19,9 +20,39 @@ constexpr std::string_view kTrailsKey = "ui.trails";
 constexpr std::string_view kSlotKey = "kit.ab";
 constexpr std::string_view kPresetKey = "kit.preset";
 constexpr std::string_view kOtherKey = "kit.other";
+// The other slot's preset name, written only when it has one, so that a state
+// without it reads and writes as before the key existed.
+constexpr std::string_view kOtherPresetKey = "kit.otherPreset";
 
 // Sizes are cut to what a screen could show, so that they stay finite as floats.
 constexpr double kMaxViewSize = 65536.0;
+
+// The framework's own keys; entries of other keys that no parameter has
+// come from another version and are kept.
+constexpr std::string_view kNumberKeys[] = {kZoomKey, kWidthKey,  kHeightKey,
+                                            kGlowKey, kTrailsKey, kSlotKey};
+constexpr std::string_view kTextKeys[] = {kPresetKey, kOtherKey, kOtherPresetKey};
+
+bool readByThisVersion(const ParamSet& params, std::string_view key) {
+    if (isTextKey(key)) {
+        key.remove_prefix(kTextPrefix.size());
+        return std::find(std::begin(kTextKeys), std::end(kTextKeys), key) != std::end(kTextKeys);
+    }
+    return std::find(std::begin(kNumberKeys), std::end(kNumberKeys), key) !=
+               std::end(kNumberKeys) ||
+           std::any_of(params.table().begin(), params.table().end(),
+                       [&](const ParamInfo& info) { return info.key == key; });
+}
+
+bool writtenAmong(std::string_view key, const std::vector<ExtraNumber>& numbers,
+                  const std::vector<ExtraText>& texts) {
+    if (!isTextKey(key))
+        return std::any_of(numbers.begin(), numbers.end(),
+                           [&](const ExtraNumber& n) { return n.key == key; });
+    key.remove_prefix(kTextPrefix.size());
+    return std::any_of(texts.begin(), texts.end(),
+                       [&](const ExtraText& t) { return t.key == key; });
+}
 
 }  // namespace
 
@@ -44,8 +75,15 @@ std::string Plugin::stateText() const {
     if (otherSlot_) {
         numbers.push_back({std::string(kSlotKey), slotB_ ? 1.0 : 0.0});
         texts.push_back({std::string(kOtherKey), escapeText(otherSlotDocument())});
+        if (!otherSlot_->presetName.empty())
+            texts.push_back({std::string(kOtherPresetKey), escapeText(otherSlot_->presetName)});
     }
-    return writeState(params_, numbers, texts);
+    // Those the product writes by now are its own.
+    std::string kept;
+    forEachStateLine("\n" + otherVersionLines_, [&](const StateLine& entry) {
+        if (!writtenAmong(entry.key, numbers, texts)) (kept += entry.line) += '\n';
+    });
+    return writeState(params_, numbers, texts, kept);
 }
 
 std::string Plugin::presetText() const {
@@ -55,16 +93,32 @@ std::string Plugin::presetText() const {
 }
 
 bool Plugin::loadState(std::string_view text) {
+    if (text.size() > kMaxStateTextBytes) return false;
     std::vector<ExtraNumber> numbers;
     std::vector<ExtraText> texts;
     if (!parseState(text, params_, numbers, &texts)) return false;
     applyStateExtras(numbers, texts);
     loadExtraNumbers(numbers);
+    // What the product writes now that it has read the state is its own.
+    std::vector<ExtraNumber> productNumbers;
+    std::vector<ExtraText> productTexts;
+    saveExtraNumbers(productNumbers);
+    saveExtraTexts(productTexts);
+    otherVersionLines_.clear();
+    forEachStateLine(text, [&](const StateLine& entry) {
+        if (!readByThisVersion(params_, entry.key) &&
+            !writtenAmong(entry.key, productNumbers, productTexts))
+            (otherVersionLines_ += entry.line) += '\n';
+    });
     startFreshHistory();
     for (const ExtraNumber& n : numbers)
         if (n.key == kSlotKey) slotB_ = n.value != 0.0;
-    for (const ExtraText& t : texts)
+    std::string otherPreset;
+    for (const ExtraText& t : texts) {
         if (t.key == kOtherKey) otherSlot_ = snapshotFromDocument(unescapeText(t.value));
+        if (t.key == kOtherPresetKey) otherPreset = unescapeText(t.value);
+    }
+    if (otherSlot_) otherSlot_->presetName = std::move(otherPreset);
     return true;
 }
 
@@ -72,7 +126,7 @@ void Plugin::applyStateExtras(const std::vector<ExtraNumber>& numbers,
                               const std::vector<ExtraText>& texts) {
     loadExtraTexts(texts);
     for (const ExtraText& t : texts)
-        if (t.key == kPresetKey) currentPresetName_ = t.value;
+        if (t.key == kPresetKey && isPresetName(t.value)) currentPresetName_ = t.value;
 
     Size size = editorSize();
     bool sized = false;

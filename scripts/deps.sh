@@ -22,8 +22,9 @@ DORV_TEST_PACKAGES=(
     clang-14 libclang-rt-14-dev
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix googletest wine wine64 nsis
     ardour
-    file lintian
+    file lintian jq
     liblilv-dev lilv-utils sordi jalv jackd2 imagemagick
+    openbox wmctrl xdotool
 )
 
 # dorv_packages build|test: the packages a script needs (test: both lists).

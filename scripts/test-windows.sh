@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows build: cross-compiled with mingw-w64 into build-windows/, and
 # every test run under Wine (the DLL's export and import tables included),
+# the VST3 validator on its bundle (scripts/test-conformance.sh --windows),
 # then the zip and the installer cpack makes there, the installer run under
 # Wine in a prefix of its own (test-installer.sh).
 # Called by test.sh; runs on its own as well.
@@ -31,6 +32,7 @@ mkdir -p "$WINEPREFIX"
 "$wineserver" -p >>"$WINEPREFIX/server.log" 2>&1 </dev/null || true  # one may run already
 scripts/wine-run.sh cmd /c exit
 ctest --test-dir build-windows --output-on-failure -j "$DORV_JOBS"
+"$DORV_ROOT/scripts/test-conformance.sh" --windows
 
 echo "== Windows package"
 version=$(dorv_version build-windows)

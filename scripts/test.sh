@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Dorv and runs every test: the normal build, the Release and the
+# Builds Dorv and runs every test: the normal build, the public validators
+# on its plug-ins (scripts/test-conformance.sh), the Release and the
 # hardened-flags builds (warning-free under -Werror, and rendering as the
 # normal build does), the packages (scripts/test-package.sh), then the whole
 # suite under AddressSanitizer + UndefinedBehaviorSanitizer, the concurrency
@@ -42,6 +43,7 @@ if [ "$quick" -eq 1 ]; then
     exit 0
 fi
 ctest --test-dir build --output-on-failure -j "$jobs"
+"$DORV_ROOT/scripts/test-conformance.sh"
 
 # Distributions build with their own optimisation and hardening flags: every
 # target builds warning-free with both, and the plug-in renders the demo

@@ -77,6 +77,7 @@ class Dorv final : public kit::Plugin {
     bool canRandomise() const override { return true; }
     void randomise(uint32_t seed) override;
     void mutate(uint32_t seed) override;
+    uint32_t tailAt(double sampleRate) const override;
 
     // Editor thread: the chain's delay at `frequencyHz` for the current
     // settings, in ms, from the editor's own copy of the design.

@@ -10,6 +10,7 @@
 
 #include <clap/events.h>
 
+#include <chrono>
 #include <cstring>
 #include <new>
 
@@ -89,12 +90,14 @@ std::string hostName(v3_funknown** context) {
 
 extern const v3_audio_processor_cpp kProcessorTable;   // processor.cpp
 extern const v3_edit_controller_cpp kControllerTable;  // controller.cpp
+extern const v3_unit_information_cpp kUnitInfoTable;   // unit_info.cpp
 
 Component::Component(const clap_plugin_factory* factory, const clap_plugin_descriptor* descriptor)
     : componentFace_{&kComponentTable, this},
       processorFace_{&kProcessorTable, this},
       controllerFace_{&kControllerTable, this},
       contextFace_{&kContextTable, this},
+      unitFace_{&kUnitInfoTable, this},
       factory_(factory),
       descriptor_(descriptor),
       timers_(*this),
@@ -117,6 +120,8 @@ v3_result Component::queryInterface(const v3_tuid iid, void** obj) {
         face = &controllerFace_;
     else if (sameId(iid, v3_process_context_requirements_iid))
         face = &contextFace_;
+    else if (sameId(iid, v3_unit_information_iid))
+        face = &unitFace_;
     *obj = face;
     if (!face) return V3_NO_INTERFACE;
     ref();
@@ -167,6 +172,7 @@ v3_result Component::initialize(v3_funknown** context) {
     try {
         readParams();
         readPorts();
+        readPrograms();
     } catch (...) {
         terminate();
         return V3_NOMEM;
@@ -191,6 +197,7 @@ v3_result Component::terminate() {
     render_ = nullptr;
     tail_ = nullptr;
     position_ = nullptr;
+    presetLoad_ = nullptr;
     gui_ = nullptr;
     timerSupport_ = nullptr;
     handler2_.reset();
@@ -257,7 +264,7 @@ v3_result Component::setActive(bool state) {
         if (started_) plugin_->stop_processing(plugin_);
         started_ = false;
         plugin_->deactivate(plugin_);
-        flushControllerValues();
+        flushControllerValues(mainInput_, &mainOut_.list);
         return V3_OK;
     }
     if (render_)
@@ -277,13 +284,32 @@ v3_result Component::setActive(bool state) {
 v3_result Component::setState(v3_bstream** stream) {
     if (!plugin_ || !state_ || !stream) return V3_FALSE;
     InStream in(stream);
-    if (!state_->load(plugin_, in.clap())) return V3_FALSE;
+    // A value still waiting could be on its way into a block that ends
+    // after the load: the load waits for that block and keeps the audio side
+    // until the values are dropped.
+    const bool held = active_.load(std::memory_order_acquire) && controllerValues_.anyWaiting() &&
+                      holdAudioSide(std::chrono::seconds(1));
+    const bool loaded = state_->load(plugin_, in.clap());
     // The loaded values replace what the controller was given before.
-    controllerValues_.drop();
-    return V3_OK;
+    if (loaded) {
+        controllerValues_.restored();
+        programRestored();
+    }
+    if (held) audioSide_.store(false, std::memory_order_release);
+    return loaded ? V3_OK : V3_FALSE;
+}
+
+bool Component::holdAudioSide(std::chrono::milliseconds patience) {
+    const auto until = std::chrono::steady_clock::now() + patience;
+    while (audioSide_.exchange(true, std::memory_order_acquire)) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 v3_result Component::getState(v3_bstream** stream) {
+    if (active_.load(std::memory_order_acquire)) settleControllerValues();
     deliver();
     if (!plugin_ || !state_ || !stream) return V3_FALSE;
     OutStream out(stream);
@@ -364,6 +390,7 @@ void Component::deliver() {
         restart(V3_RESTART_LATENCY_CHANGED);
     if (callbackRequested_.exchange(false, std::memory_order_acq_rel))
         plugin_->on_main_thread(plugin_);
+    loadWantedProgram();
     delivering_ = false;
 }
 

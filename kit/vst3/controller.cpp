@@ -5,7 +5,11 @@
 #include "kit/vst3/utf16.h"
 #include "kit/vst3/view.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstring>
+#include <thread>
 
 namespace kit::vst3 {
 namespace {
@@ -17,18 +21,22 @@ using faces::self;
 using faces::terminate;
 using faces::unref;
 
-// The component has already read its state: it is the same object.
-v3_result V3_API setComponentState(void*, v3_bstream**) {
+// The component has already read its state: it is the same object. Either
+// state given to the controller is part of a restore: from then on the
+// values read back are the plug-in's.
+v3_result V3_API setComponentState(void* s, v3_bstream**) {
+    self(s)->readPluginValues();
     return V3_OK;
 }
-v3_result V3_API setState(void*, v3_bstream**) {
+v3_result V3_API setState(void* s, v3_bstream**) {
+    self(s)->readPluginValues();
     return V3_OK;
 }
 v3_result V3_API getState(void*, v3_bstream**) {
     return V3_OK;
 }
 int32_t V3_API getParameterCount(void* s) {
-    return self(s)->paramCount();
+    return self(s)->paramCount() + (self(s)->programCount() > 0 ? 1 : 0);
 }
 v3_result V3_API getParameterInfo(void* s, int32_t index, v3_param_info* info) {
     return self(s)->paramInfo(index, info);
@@ -72,6 +80,10 @@ extern const v3_edit_controller_cpp kControllerTable = {
 };
 
 v3_result Component::paramInfo(int32_t index, v3_param_info* out) const {
+    if (index == paramCount() && programCount() > 0 && out) {
+        describeProgramParam(out);
+        return V3_OK;
+    }
     const clap_param_info* info = index >= 0 ? params_.at(size_t(index)) : nullptr;
     if (!info || !out) return V3_INVALID_ARG;
     params_.describe(*info, out);
@@ -79,6 +91,10 @@ v3_result Component::paramInfo(int32_t index, v3_param_info* out) const {
 }
 
 v3_result Component::stringForValue(v3_param_id id, double normalised, int16_t* out) const {
+    if (id == kProgramParamId && programCount() > 0 && out) {
+        toUtf16(program(programIndex(normalised))->name, out, 128);
+        return V3_OK;
+    }
     const clap_param_info* info = param(id);
     if (!info || !out || !paramsExt_) return V3_INVALID_ARG;
     char text[128] = {};
@@ -92,9 +108,19 @@ v3_result Component::stringForValue(v3_param_id id, double normalised, int16_t* 
 
 v3_result Component::valueForString(v3_param_id id, const int16_t* text, double* normalised) const {
     const clap_param_info* info = param(id);
-    if (!info || !text || !normalised || !paramsExt_) return V3_INVALID_ARG;
+    const bool programs = id == kProgramParamId && programCount() > 0;
+    if ((!info && !programs) || !text || !normalised || (!programs && !paramsExt_))
+        return V3_INVALID_ARG;
     try {
         const std::string utf8 = toUtf8(text, 128);
+        if (programs) {
+            for (int32_t i = 0; i < programCount(); ++i) {
+                if (program(i)->name != utf8) continue;
+                *normalised = programNormalised(i);
+                return V3_OK;
+            }
+            return V3_FALSE;
+        }
         double plain = 0.0;
         if (!paramsExt_->text_to_value(plugin_, id, utf8.c_str(), &plain)) return V3_FALSE;
         *normalised = params_.toNormalised(*info, plain);
@@ -105,17 +131,24 @@ v3_result Component::valueForString(v3_param_id id, const int16_t* text, double*
 }
 
 double Component::toPlain(v3_param_id id, double normalised) const {
+    if (id == kProgramParamId && programCount() > 0) return programIndex(normalised);
     const clap_param_info* info = param(id);
     return info ? params_.toPlain(*info, normalised) : normalised;
 }
 
 double Component::toNormalised(v3_param_id id, double plain) const {
+    if (id == kProgramParamId && programCount() > 0) {
+        const double index =
+            std::isfinite(plain) ? std::clamp(plain, 0.0, programCount() - 1.0) : 0;
+        return programNormalised(int32_t(std::lround(index)));
+    }
     const clap_param_info* info = param(id);
     return info ? params_.toNormalised(*info, plain) : plain;
 }
 
 double Component::normalised(v3_param_id id) {
     deliver();
+    if (id == kProgramParamId && programCount() > 0) return programNormalised(currentProgram_);
     const clap_param_info* info = param(id);
     if (!info || !paramsExt_) return 0.0;
     const size_t index = params_.indexOf(*info);
@@ -133,21 +166,41 @@ double Component::normalised(v3_param_id id) {
 // through flush.
 v3_result Component::setNormalised(v3_param_id id, double normalised) {
     deliver();
+    // A host that sets the program it is at, as one syncing its values does,
+    // changes nothing.
+    if (id == kProgramParamId && programCount() > 0) {
+        const int32_t index = programIndex(normalised);
+        if (std::this_thread::get_id() != mainThread_) {
+            programWanted_.store(index, std::memory_order_release);
+            return V3_OK;
+        }
+        return index == currentProgram_ || selectProgram(index) ? V3_OK : V3_FALSE;
+    }
     const clap_param_info* info = param(id);
     if (!info) return V3_INVALID_ARG;
     controllerValues_.set(params_.indexOf(*info), normalised, params_.toPlain(*info, normalised));
-    if (!active_.load(std::memory_order_acquire)) flushControllerValues();
+    if (!active_.load(std::memory_order_acquire)) flushControllerValues(mainInput_, &mainOut_.list);
     return V3_OK;
 }
 
-void Component::flushControllerValues() {
+void Component::flushControllerValues(InputEvents& in, const clap_output_events* out) {
     if (!paramsExt_) return;
-    mainInput_.clear();
-    controllerValues_.take(
-        [this](size_t index, double plain) { mainInput_.add(*params_.at(index), plain); });
-    paramsExt_->flush(plugin_, mainInput_.list(), &mainOut_.list);
+    in.clear();
+    controllerValues_.take([&](size_t index, double plain) { in.add(*params_.at(index), plain); });
+    paramsExt_->flush(plugin_, in.list(), out);
     controllerValues_.taken();
-    mainInput_.clear();
+    in.clear();
+}
+
+void Component::settleControllerValues() {
+    using namespace std::chrono_literals;
+    // A host that processes takes them within a block or two.
+    const auto start = std::chrono::steady_clock::now();
+    while (controllerValues_.anyWaiting() && std::chrono::steady_clock::now() - start < 50ms)
+        std::this_thread::sleep_for(1ms);
+    if (!controllerValues_.anyWaiting() || !holdAudioSide(500ms)) return;
+    flushControllerValues(inputEvents_, &audioOut_.list);
+    audioSide_.store(false, std::memory_order_release);
 }
 
 v3_result Component::setComponentHandler(v3_component_handler** handler) {

@@ -27,16 +27,27 @@ std::optional<double> ControllerValues::waiting(size_t index) const {
     return s.plainSet;
 }
 
+bool ControllerValues::anyWaiting() const {
+    for (size_t i = 0; i < count_; ++i)
+        if (waiting(i)) return true;
+    return false;
+}
+
 std::optional<double> ControllerValues::given(size_t index, double plain) const {
     if (index >= count_ || !slots_[index].known || slots_[index].plainSet != plain)
         return std::nullopt;
     return slots_[index].normalised;
 }
 
-void ControllerValues::drop() {
+void ControllerValues::restored() {
     for (size_t i = 0; i < count_; ++i)
         slots_[i].dropped.store(slots_[i].given.load(std::memory_order_relaxed),
                                 std::memory_order_release);
+    forgetGiven();
+}
+
+void ControllerValues::forgetGiven() {
+    for (size_t i = 0; i < count_; ++i) slots_[i].known = false;
 }
 
 void ControllerValues::taken() {

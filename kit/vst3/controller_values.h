@@ -3,10 +3,10 @@
 // the audio thread to hand them to the plug-in at the start of its next
 // process call.
 //
-// Threads: set, waiting, given and drop run on the main thread; take and
-// taken on the thread that processes (the main thread too while the plug-in
-// is inactive). A value is stored before its count moves on and read after,
-// so no lock is needed.
+// Threads: set, waiting, anyWaiting, given, restored and forgetGiven run on
+// the main thread; take and taken on the thread that processes (the main
+// thread too while the plug-in is inactive). A value is stored before its
+// count moves on and read after, so no lock is needed.
 #pragma once
 
 #include <atomic>
@@ -25,11 +25,16 @@ class ControllerValues {
     void set(size_t index, double normalised, double plain);
     // The plain value still on its way to the plug-in, if any.
     std::optional<double> waiting(size_t index) const;
+    bool anyWaiting() const;
     // The normalised value last set, when it became `plain`: so that what was
     // given reads back exactly while the plug-in still holds that value.
     std::optional<double> given(size_t index, double plain) const;
-    // Forgets every value still waiting (a loaded state replaces them).
-    void drop();
+    // A loaded state replaces every value set before it: none still waiting
+    // reaches the plug-in, and none reads back in place of the loaded one
+    // (a stepped value given as 0.3 is not what a loaded 0 reads as).
+    void restored();
+    // Only the last: the plug-in's own values read back from now on.
+    void forgetGiven();
 
     // ---- the processing thread -------------------------------------------------
     // Calls add(index, plain) for each waiting value.

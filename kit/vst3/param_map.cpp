@@ -4,6 +4,7 @@
 #include "kit/vst3/utf16.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -14,6 +15,16 @@ bool stepped(const clap_param_info& info) {
     return (info.flags & CLAP_PARAM_IS_STEPPED) != 0;
 }
 
+// The unit in "<number> <unit>", else nothing.
+std::string unitOf(const char* text) {
+    const char* space = std::strchr(text, ' ');
+    if (!space || space == text || space[1] == '\0') return {};
+    double number = 0.0;
+    const std::from_chars_result read = std::from_chars(text, space, number);
+    if (read.ec != std::errc() || read.ptr != space) return {};
+    return space + 1;
+}
+
 }  // namespace
 
 void ParamMap::read(const clap_plugin* plugin, const clap_plugin_params* params,
@@ -21,12 +32,20 @@ void ParamMap::read(const clap_plugin* plugin, const clap_plugin_params* params,
     plugin_ = plugin;
     position_ = position;
     infos_.clear();
+    units_.clear();
     if (!params) return;
     const uint32_t n = params->count(plugin);
     infos_.reserve(n);
+    units_.reserve(n);
     for (uint32_t i = 0; i < n; ++i) {
         clap_param_info info{};
-        if (params->get_info(plugin, i, &info)) infos_.push_back(info);
+        if (!params->get_info(plugin, i, &info)) continue;
+        char text[128] = {};
+        const bool shown =
+            params->value_to_text(plugin, info.id, info.min_value, text, sizeof text);
+        text[sizeof text - 1] = '\0';
+        infos_.push_back(info);
+        units_.push_back(shown ? unitOf(text) : std::string());
     }
 }
 
@@ -64,7 +83,7 @@ void ParamMap::describe(const clap_param_info& info, v3_param_info* out) const {
     out->param_id = info.id;
     toUtf16(info.name, out->title, std::size(out->title));
     toUtf16(info.name, out->short_title, std::size(out->short_title));
-    out->units[0] = 0;  // CLAP parameters carry their unit in the value text
+    toUtf16(units_[indexOf(info)].c_str(), out->units, std::size(out->units));
     out->step_count =
         stepped(info) ? int32_t(std::lround(std::max(0.0, info.max_value - info.min_value))) : 0;
     out->default_normalised_value = toNormalised(info, info.default_value);

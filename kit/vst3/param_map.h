@@ -2,7 +2,8 @@
 // unchanged, and VST3's normalised 0..1 is the position on the plug-in's own
 // control when it offers "kit.param-position/1"; without it, 0..1 maps
 // linearly onto each parameter's CLAP range (stepped parameters round to the
-// nearest whole value).
+// nearest whole value). A parameter's unit is the one its value text shows
+// after the number at the range's start ("20 Hz": "Hz"; "Off": none).
 #pragma once
 
 #include "clap_extras.h"
@@ -11,6 +12,7 @@
 #include <travesty/edit_controller.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace kit::vst3 {
@@ -41,6 +43,7 @@ class ParamMap {
     const clap_plugin* plugin_ = nullptr;
     const kit_clap_plugin_param_position* position_ = nullptr;
     std::vector<clap_param_info> infos_;
+    std::vector<std::string> units_;  // one per record
 };
 
 }  // namespace kit::vst3

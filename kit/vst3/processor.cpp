@@ -154,6 +154,16 @@ v3_result Component::setProcessing(bool state) {
 v3_result Component::process(v3_process_data* d) {
     if (!d || !active_.load(std::memory_order_acquire)) return V3_NOT_INITIALIZED;
     if (!canProcess(d->symbolic_sample_size)) return V3_INVALID_ARG;
+    if (audioSide_.exchange(true, std::memory_order_acquire)) {
+        clearOutputs(*d);
+        return V3_OK;
+    }
+    const v3_result result = processHeld(d);
+    audioSide_.store(false, std::memory_order_release);
+    return result;
+}
+
+v3_result Component::processHeld(v3_process_data* d) {
     const bool wide = d->symbolic_sample_size == V3_SAMPLE_64;
     const uint32_t frames = d->nframes > 0 ? uint32_t(d->nframes) : 0;
     // The controller's values first, so the host's own points of this block

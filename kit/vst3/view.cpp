@@ -50,7 +50,10 @@ View* View::create(Component& component) {
 }
 
 View::View(Component& component)
-    : face_{&kTable, this}, scaleFace_{&kScaleTable, this}, component_(&component) {
+    : face_{&kTable, this},
+      scaleFace_{&kScaleTable, this},
+      finderFace_{&kFinderTable, this},
+      component_(&component) {
     component_->ref();
 }
 
@@ -98,12 +101,17 @@ bool View::requestResize(uint32_t width, uint32_t height) {
 v3_result V3_API View::queryInterface(void* s, const v3_tuid iid, void** obj) {
     if (sameId(iid, v3_funknown_iid) || sameId(iid, v3_plugin_view_iid)) {
         self(s)->refs_.add();
-        *obj = self(s)->asInterface();
+        *obj = &self(s)->face_;
         return V3_OK;
     }
     if (sameId(iid, v3_plugin_view_content_scale_iid)) {
         self(s)->refs_.add();
         *obj = &self(s)->scaleFace_;
+        return V3_OK;
+    }
+    if (sameId(iid, v3_plugin_view_parameter_finder_iid)) {
+        self(s)->refs_.add();
+        *obj = &self(s)->finderFace_;
         return V3_OK;
     }
     *obj = nullptr;

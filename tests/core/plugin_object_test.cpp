@@ -14,11 +14,23 @@ using dorvtest::Dorv;
 
 TEST(PluginObject, OffersExactlyItsExtensions) {
     Dorv dorv;
-    const char* offered[] = {
-        "clap.latency",       "clap.render",          "clap.params",
-        "clap.state",         "clap.audio-ports",     "clap.gui",
-        "clap.timer-support", "clap.preset-load/2",   "clap.preset-load.draft/2",
-        "clap.preset-load",   "kit.param-position/1", "clap.tail"};
+    const char* offered[] = {"clap.latency",
+                             "clap.render",
+                             "clap.params",
+                             "clap.state",
+                             "clap.audio-ports",
+                             "clap.gui",
+                             "clap.timer-support",
+                             "clap.preset-load/2",
+                             "clap.preset-load.draft/2",
+                             "clap.preset-load",
+                             "kit.param-position/1",
+                             "clap.tail",
+                             "clap.remote-controls/2",
+                             "clap.remote-controls.draft/2",
+                             "clap.param-indication/4",
+                             "clap.param-indication.draft/4",
+                             "kit.param-at/1"};
     const char* absent[] = {"clap.note-ports", "clap.log",    "clap.voice-info",
                             "clap.params ",    "CLAP.PARAMS", ""};
     const clap_plugin* p = dorv->plugin();

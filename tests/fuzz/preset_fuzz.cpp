@@ -128,6 +128,15 @@ void checkDiscovery(const kit::Plugin& plugin, const Sandbox& box) {
           "the preset provider lists other user presets than the plug-in");
 }
 
+// A file's bytes that a preset load takes: the version 1 header, then the
+// line's end or a blank.
+bool isPresetText(const std::string& text) {
+    const std::string_view header = "kit-state 1";
+    return text.starts_with(header) &&
+           (text.size() == header.size() ||
+            std::string_view("\n\r \t").find(text[header.size()]) != std::string_view::npos);
+}
+
 bool isFactory(const kit::Plugin& p, const std::string& name) {
     for (const kit::FactoryPreset& preset : p.factoryPresets())
         if (preset.name == name) return true;
@@ -188,11 +197,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 const fs::path file = box.host / "from host.txt";
                 std::ofstream(file, std::ios::binary) << name;
                 if (presetLoad(dorv, KIT_CLAP_PRESET_DISCOVERY_LOCATION_FILE, file.c_str(), "")) {
-                    check(name.rfind("kit-state 1", 0) == 0, "a file without the header loaded");
+                    check(isPresetText(name), "a file without the header loaded");
                     check(plugin.currentPresetName() == "from host",
                           "a file load did not name the preset after the file");
                 } else {
-                    check(name.rfind("kit-state 1", 0) != 0, "a preset file was refused");
+                    check(!isPresetText(name), "a preset file was refused");
                     check(values(plugin) == before, "a refused load changed the setting");
                     check(plugin.currentPresetName() == nameBefore,
                           "a refused load renamed the preset");

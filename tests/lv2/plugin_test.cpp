@@ -217,20 +217,25 @@ TEST(Lv2State, RoundTripsTheStateTextBitForBitThroughAHostProject) {
     b.deactivate();
     EXPECT_EQ(b.saveText(), expected);
 
-    // A property that is no state changes nothing.
+    // A property that is no state, another version's or a longer one changes nothing.
     struct Bad {
-        const char* text;
+        std::string text;
         const char* type;
         const char* key;
     };
+    std::string tooLong = "kit-state 1\namount=3\n";
+    tooLong.resize(16 << 20, '#');  // far past the longest state the plug-in reads
     const Bad bad[] = {
         {"not a state\namount=3\n", LV2_ATOM__String, "#state"},
         {"kit-state 1\namount=3\n", LV2_ATOM__Path, "#state"},
         {"kit-state 1\namount=3\n", LV2_ATOM__String, "#other"},
         {"", LV2_ATOM__String, "#state"},
+        {"kit-state 11\namount=3\n", LV2_ATOM__String, "#state"},
+        {tooLong, LV2_ATOM__String, "#state"},
     };
     for (const Bad& b2 : bad) {
-        EXPECT_FALSE(b.restoreText(b2.text, b2.type, b2.key)) << b2.text << " " << b2.key;
+        EXPECT_FALSE(b.restoreText(b2.text, b2.type, b2.key))
+            << b2.text.substr(0, 20) << " " << b2.key;
         EXPECT_EQ(b.saveText(), expected);
     }
 }

@@ -198,5 +198,53 @@ TEST_F(Lv2Editor, HostPortEventsReachAStoppedPluginAndTheHostResizesIt) {
     EXPECT_EQ(stateValue(plugin.saveText().value_or(""), "ui.width"), "1200");
 }
 
+// The zoom button asks the host for the new size (ui:resize), and a host that
+// resizes only its own window (ui:parent) has the editor follow it.
+TEST_F(Lv2Editor, ZoomAsksTheHostAndTheEditorFollowsTheParentWindow) {
+    const auto editor = openUi();
+    UiHost& ui = *editor;
+    ASSERT_TRUE(ui.ok());
+    pump(ui, 3);
+    const auto widgetSize = [&] {
+        XWindowAttributes a{};
+        XSync(display, False);
+        XGetWindowAttributes(display, ::Window(ui.widget()), &a);
+        return std::make_pair(a.width, a.height);
+    };
+    click(ui.widget(), 1000 - 44, 24);  // the zoom button: 100 % to 150 %
+    pump(ui, 5);
+    ASSERT_FALSE(ui.resizeRequests.empty());
+    EXPECT_EQ(ui.resizeRequests.back(), std::make_pair(1500, 900));
+    EXPECT_EQ(widgetSize(), std::make_pair(1500, 900));
+    XResizeWindow(display, parent, 1700, 1000);
+    XSync(display, False);
+    pump(ui, 5);
+    EXPECT_EQ(widgetSize(), std::make_pair(1700, 1000));
+    XResizeWindow(display, parent, 800, 400);  // below the minimum at 150 %: kept
+    XSync(display, False);
+    pump(ui, 5);
+    EXPECT_EQ(widgetSize(), std::make_pair(1700, 1000));
+}
+
+// A saved size far beyond the screen reaches the host clamped to it.
+TEST_F(Lv2Editor, AHugeSavedSizeOpensClampedToTheScreen) {
+    std::string state = plugin.saveText().value_or("");
+    for (const char* key : {"\nui.width=", "\nui.height="}) {
+        const size_t at = state.find(key);
+        ASSERT_NE(at, std::string::npos);
+        state.replace(at, state.find('\n', at + 1) - at, std::string(key) + "40000");
+    }
+    ASSERT_TRUE(plugin.restoreText(state));
+    const auto editor = openUi();
+    UiHost& ui = *editor;
+    ASSERT_TRUE(ui.ok());
+    pump(ui, 3);
+    const Screen* screen = DefaultScreenOfDisplay(display);
+    ASSERT_FALSE(ui.resizeRequests.empty());
+    EXPECT_EQ(ui.resizeRequests.front(),
+              std::make_pair(WidthOfScreen(screen), HeightOfScreen(screen)));
+    EXPECT_NE(ui.resize(WidthOfScreen(screen) + 1, 700), 0);
+}
+
 }  // namespace
 }  // namespace lv2test

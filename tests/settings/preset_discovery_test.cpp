@@ -1,11 +1,12 @@
 // Preset discovery on the built dorv.clap, through our host's indexer: what a
 // host's preset browser learns of Dorv's presets, that each of them loads
-// through "clap.preset-load", and that files which are no presets are
-// refused without harm.
+// through "clap.preset-load", and that files which are no presets (too large,
+// oddly named) are refused without harm, the same way by every path.
 #include "support/dorv.h"
 #include "support/scratch.h"
 
 #include "host/preset_indexer.h"
+#include "kit/text_limits.h"
 
 #include <filesystem>
 #include <map>
@@ -235,6 +236,114 @@ TEST_F(PresetDiscovery, RefusesWhatIsNoPresetAndWritesNothing) {
     }
     EXPECT_TRUE(dorv->violations().empty());
     EXPECT_EQ(contents(root), before);
+}
+
+// A preset file of `size` bytes that begins as a preset; sparse past its text.
+void writeSized(const fs::path& file, uintmax_t size) {
+    write(file, "kit-state 1\namount=77\n");
+    fs::resize_file(file, size);
+}
+
+// Loading by name (as the editor's browser and bar do), loading the file, and
+// discovery all take the file at the limit and refuse one byte more.
+TEST_F(PresetDiscovery, OneSizeLimitForEveryWayAPresetFileIsRead) {
+    struct Case {
+        const char* name;
+        uintmax_t size;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"Limit", kit::kMaxPresetFileBytes, true},
+        {"Over", kit::kMaxPresetFileBytes + 1, false},
+        {"Huge", 100u << 20, false},
+    };
+    for (const Case& c : cases) writeSized(folder / (std::string(c.name) + ".txt"), c.size);
+    auto dorv = indexer();
+    ASSERT_NE(dorv, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = utf8(folder / (std::string(c.name) + ".txt"));
+        const PresetMetadata found = dorv->metadata(kFile, file.c_str());
+        EXPECT_EQ(found.presets.size(), c.loads ? 1u : 0u);
+        EXPECT_EQ(found.errors.size(), c.loads ? 0u : 1u);
+        for (const auto& [kind, location, key] :
+             {std::tuple(kPlugin, (const char*)nullptr, c.name),
+              std::tuple(kFile, file.c_str(), (const char*)nullptr)}) {
+            Dorv plugin;
+            const std::string untouched = state(plugin);
+            EXPECT_EQ(load(plugin, kind, location, key), c.loads);
+            if (c.loads)
+                EXPECT_EQ(*plugin->paramValue(dorvtest::kAmount), 77);
+            else
+                EXPECT_EQ(state(plugin), untouched);
+        }
+    }
+}
+
+#ifndef _WIN32  // sparse: on Windows growing a file may write every byte of it
+TEST_F(PresetDiscovery, ASparseHugePresetFileIsRefusedUnread) {
+    writeSized(folder / "Sparse.txt", uintmax_t(4) << 30);
+    Dorv plugin;
+    const std::string untouched = state(plugin);
+    EXPECT_FALSE(load(plugin, kPlugin, nullptr, "Sparse"));
+    const std::string file = utf8(folder / "Sparse.txt");
+    EXPECT_FALSE(load(plugin, kFile, file.c_str(), nullptr));
+    EXPECT_EQ(state(plugin), untouched);
+    const auto& reports = plugin.host.calls().presetLoads;
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[1].error, "Sparse.txt: larger than 1 MiB");
+}
+#endif
+
+// A file or a host's name with a line feed or an escape character never
+// becomes the preset's name, which the state text would carry as lines of
+// its own; the refusals and discovery's errors say so in one line.
+TEST_F(PresetDiscovery, NoNameWithControlCharactersReachesTheStateText) {
+    const std::string injected = "Zap\nfrequency=20\namount=0";
+    const std::string text = "kit-state 1\namount=77\n";
+    write(folder / "Zapfrequency=20amount=0.txt", text);  // the file that name cleans to
+#ifndef _WIN32  // Windows file names hold no control characters
+    write(folder / (injected + ".txt"), text);
+    write(folder / "Esc\x1b[31m.txt", text);
+#endif
+    struct Case {
+        uint32_t kind;
+        std::string location, key;
+        std::string error;
+    };
+    const Case cases[] = {
+        {kFile, utf8(folder / (injected + ".txt")), "",
+         "\"Zap\\nfrequency=20\\namount=0\": a preset name holds no control characters"},
+        {kFile, utf8(folder / "Esc\x1b[31m.txt"), "",
+         "\"Esc\\x1b[31m\": a preset name holds no control characters"},
+        {kPlugin, "", injected,
+         "\"Zap\\nfrequency=20\\namount=0\": a preset name holds no control characters"},
+        {kPlugin, "", std::string(10 << 20, 'n'), "preset name longer than 255 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        Dorv plugin;
+        const std::string untouched = state(plugin);
+        EXPECT_FALSE(load(plugin, c.kind, c.location.empty() ? nullptr : c.location.c_str(),
+                          c.key.empty() ? nullptr : c.key.c_str()));
+        EXPECT_EQ(state(plugin), untouched);
+        const auto& reports = plugin.host.calls().presetLoads;
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].error, c.error);
+    }
+
+    auto dorv = indexer();
+    ASSERT_NE(dorv, nullptr);
+    const PresetMetadata found = dorv->crawl();
+    std::vector<std::string> names;
+    for (const PresetInfo& p : found.presets)
+        if (p.flags == kUser) names.push_back(p.name.value_or(""));
+    EXPECT_EQ(names, std::vector<std::string>{"Zapfrequency=20amount=0"});
+#ifndef _WIN32
+    EXPECT_EQ(found.errors, (std::vector<std::string>{
+                                "Esc\\x1b[31m.txt: not named as a preset file",
+                                "Zap\\nfrequency=20\\namount=0.txt: not named as a preset file"}));
+#endif
 }
 
 }  // namespace

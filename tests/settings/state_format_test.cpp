@@ -16,15 +16,22 @@ using namespace settingstest;
 using kit::ExtraNumber;
 using kit::ExtraText;
 
-TEST(StateFormat, OnlyTheFirstElevenBytesMustBeTheHeader) {
+TEST(StateFormat, TheHeaderNamesVersionOneAndNoOther) {
     struct Case {
         std::string text;
         bool accepted;
     };
     const Case cases[] = {
         {"kit-state 1\namount=10\n", true},
-        {"kit-state 12 more\namount=10", true},
+        {"kit-state 1 more\namount=10", true},
+        {"kit-state 1\tmore\namount=10", true},
+        {"kit-state 1\r\namount=10", true},
         {"kit-state 1", true},
+        {"kit-state 12 more\namount=10", false},
+        {"kit-state 10\namount=10\n", false},
+        {"kit-state 11\namount=10\n", false},
+        {"kit-state 1.1\namount=10\n", false},
+        {"kit-state 1a\namount=10\n", false},
         {"kit-state 2\namount=10\n", false},
         {"KIT-STATE 1\namount=10\n", false},
         {"kit-state\namount=10\n", false},
@@ -103,6 +110,11 @@ TEST(StateFormat, WriterLayout) {
                               {{"kit.preset", "A = B"}}),
               "kit-state 1\namount=50\nfrequency=1234.5\nshape=0\nbypass=0\nui.zoom=1\n"
               "ui.trails=0.20000000298023224\ntext.kit.preset=A = B\n");
+    // No key or text value breaks a line; lines of another version come last as they are.
+    EXPECT_EQ(kit::writeState(params, {{"odd\nkey", 2}}, {{"kit.preset", "Zap\namount=0\r"}},
+                              "drive=0.30\ntext.kit.colour=red\n"),
+              "kit-state 1\namount=50\nfrequency=1234.5\nshape=0\nbypass=0\noddkey=2\n"
+              "text.kit.preset=Zapamount=0\r\ndrive=0.30\ntext.kit.colour=red\n");
     EXPECT_EQ(kit::formatStateNumber(1000), "1000");
     EXPECT_EQ(kit::formatStateNumber(0.5), "0.5");
     EXPECT_EQ(kit::formatStateNumber(1e17), "1e+17");

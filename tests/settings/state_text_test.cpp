@@ -3,6 +3,7 @@
 #include "host/memory_stream.h"
 #include "kit/clap_extensions.h"
 #include "kit/state_format.h"
+#include "kit/text_limits.h"
 #include "test_product.h"
 
 #include <gtest/gtest.h>
@@ -134,13 +135,13 @@ TEST(StateText, ProjectRoundTripIsBitExactInPiecesAndInAFreshInstance) {
         EXPECT_FALSE(copy.slotB());
         EXPECT_FALSE(copy.canUndo());
 
-        // The other slot comes back with its own setting and text, and no preset name.
+        // The other slot comes back with its own setting, text and preset name.
         copy.switchAB();
         EXPECT_TRUE(copy.slotB());
         EXPECT_EQ(copy.value(kAmount), 0.1);
         EXPECT_EQ(copy.value(kBypass), 1);
         EXPECT_EQ(copy.note, "back\\slash = with \"quotes\"");
-        EXPECT_EQ(copy.currentPresetName(), "");
+        EXPECT_EQ(copy.currentPresetName(), "Bright");
         copy.switchAB();
         EXPECT_EQ(saveThroughStream(copy, chunk), saved) << "switching twice changes nothing";
     }
@@ -248,16 +249,33 @@ TEST(StateText, HostileDocumentsNeverHurt) {
     }
 }
 
-TEST(StateText, TenMegabytesOfLines) {
+TEST(StateText, TheLongestStateOfLines) {
     std::string doc = "kit-state 1\n";
     const std::string lines[] = {"amount=12.5\n", "x=1\n", "text.t=v\n",
                                  "no equals\n",   "\n",    "frequency=1e999\n"};
-    for (size_t i = 0; doc.size() < (10u << 20); ++i) doc += lines[i % 6];
+    for (size_t i = 0; doc.size() + lines[i % 6].size() <= kit::kMaxStateTextBytes; ++i)
+        doc += lines[i % 6];
     kithost::Host host;
     Product product(host.clap());
     ASSERT_TRUE(loadThroughStream(product, doc, kithost::kUnlimited));
     EXPECT_EQ(product.value(kAmount), 12.5);
     EXPECT_EQ(product.value(kFrequency), 1000);
+}
+
+// The product's own keys are no other version's, even those it leaves out.
+TEST(StateText, OnlyKeysNoOneReadsAreKeptForAnotherVersion) {
+    kithost::Host host;
+    Product product(host.clap());
+    ASSERT_TRUE(loadThroughStream(
+        product, "kit-state 1\ntext.note=old\nfuture=1\ntext.future=two\nui.glow=1\n", 4096));
+    EXPECT_EQ(product.note, "old");
+    ASSERT_TRUE(product.loadPreset("Bright"));  // holds no note: the note is cleared
+    EXPECT_EQ(product.note, "");
+    const std::string saved = saveThroughStream(product, kithost::kUnlimited);
+    EXPECT_EQ(saved.find("old"), std::string::npos) << saved;
+    EXPECT_TRUE(saved.ends_with("\ntext.kit.preset=Bright\nfuture=1\ntext.future=two\n")) << saved;
+    product.setGlow(0.5f);
+    EXPECT_EQ(saveThroughStream(product, kithost::kUnlimited).find("glow"), std::string::npos);
 }
 
 TEST(StateText, ZoomWithTheEditorOpenResizesThroughTheHost) {

@@ -92,5 +92,40 @@ TEST(Tail, FollowsTheDesignAndTellsTheHost) {
     EXPECT_TRUE(rig.dorv.host.calls().threadViolations.empty());
 }
 
+// A host may ask before it activates the plug-in, or between activations:
+// the answer is the tail of the current setting at the rate the plug-in last
+// ran at (48 kHz before the first activation), the one activation reports.
+TEST(Tail, IsTheSettingsBeforeAndBetweenActivations) {
+    const auto set = [](Dorv& dorv, double frequency) {
+        kithost::InputEventList in;
+        in.paramValue(0, kAmount, 100);
+        in.paramValue(0, kFrequency, frequency);
+        kithost::OutputEventList out;
+        EXPECT_TRUE(dorv->flush(in, out));
+    };
+    // frequency 0: the default setting.
+    const auto activatedTail = [&](double frequency, double rate) {
+        Dorv fresh;
+        if (frequency > 0) set(fresh, frequency);
+        EXPECT_TRUE(fresh->activate(rate, 1, 512));
+        auto* tail = fresh->extension<kit_clap_plugin_tail>(KIT_CLAP_EXT_TAIL);
+        return tail ? tail->get(fresh->plugin()) : 0u;
+    };
+    Dorv dorv;
+    auto* tail = dorv->extension<kit_clap_plugin_tail>(KIT_CLAP_EXT_TAIL);
+    ASSERT_TRUE(tail);
+    EXPECT_EQ(tail->get(dorv->plugin()), activatedTail(0, 48000));
+    set(dorv, 200);
+    const uint32_t before = tail->get(dorv->plugin());
+    EXPECT_EQ(before, activatedTail(200, 48000));
+    EXPECT_GT(before, 0u);
+
+    ASSERT_TRUE(dorv->activate(44100, 1, 512));
+    dorv->deactivate();
+    set(dorv, 60);
+    EXPECT_EQ(tail->get(dorv->plugin()), activatedTail(60, 44100));
+    EXPECT_GT(tail->get(dorv->plugin()), before);
+}
+
 }  // namespace
 }  // namespace dorvtest

@@ -115,6 +115,7 @@ LiveEditor::~LiveEditor() {
     }
     if (display_) {
         if (hostWindow_) XDestroyWindow(display_, hostWindow_);
+        if (elsewhere_) XDestroyWindow(display_, elsewhere_);
         XCloseDisplay(display_);
     }
 }
@@ -174,6 +175,20 @@ std::string LiveEditor::presetName() const {
     if (at == std::string::npos) return "";
     const size_t start = at + 17;
     return text.substr(start, text.find('\n', start) - start);
+}
+
+void LiveEditor::focusElsewhere() {
+    if (!elsewhere_) {
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        elsewhere_ =
+            XCreateWindow(display_, DefaultRootWindow(display_), 1200, 0, 10, 10, 0, CopyFromParent,
+                          InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+        XMapRaised(display_, elsewhere_);
+    }
+    XSync(display_, False);
+    XSetInputFocus(display_, elsewhere_, RevertToPointerRoot, CurrentTime);
+    settle(4);
 }
 
 Image LiveEditor::latestFrame() const {

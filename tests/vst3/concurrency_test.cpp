@@ -1,6 +1,7 @@
 // The plug-in's edits while the host's audio thread processes without a
 // pause: every gesture reaches the handler whole, in order, on the main thread.
-// And the host's controller values on their way the other way.
+// And the host's controller values on their way the other way, and states
+// saved and restored over them meanwhile.
 #include "vst3/probe_fixture.h"
 
 #include <atomic>
@@ -90,6 +91,39 @@ TEST(Vst3Concurrency, ControllerValuesCrossToTheAudioThread) {
     done.store(true, std::memory_order_release);
     audio.join();
     EXPECT_TRUE(arrived);
+}
+
+// While the audio thread processes: a state saved after a value was set
+// holds it, and a value set just before a restore never lands after it.
+TEST(Vst3Concurrency, StatesSavedAndRestoredOverControllerValues) {
+    Probe probe;
+    ASSERT_TRUE(probe);
+    ASSERT_TRUE(probe->start(48000.0, 64));
+    const std::vector<uint8_t> unity = probe->saveState();  // gain 1
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        std::vector<float> in(64, 0.1f), outL, outR;
+        while (!done.load(std::memory_order_acquire)) probe->processStereo(in, in, outL, outR);
+    });
+    auto& c = probe->ctrl();
+    const auto gain = [&] {
+        std::lock_guard lock(probe.log->mutex);
+        return probe.log->gain;
+    };
+    for (int i = 1; i <= 100; ++i) {
+        const double v = 0.25 + double(i) / 400.0;  // gain 0.5 to 1.0
+        ASSERT_EQ(c.set_parameter_normalised(probe->controller(), vst3probe::kGain, v), V3_OK);
+        const std::vector<uint8_t> saved = probe->saveState();
+        EXPECT_EQ(std::string(saved.begin(), saved.end()).substr(0, 13),
+                  "gain=" + std::to_string(2 * v).substr(0, 8))
+            << i;
+        ASSERT_EQ(c.set_parameter_normalised(probe->controller(), vst3probe::kGain, 0.9), V3_OK);
+        ASSERT_EQ(probe->loadState(unity), V3_OK);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_EQ(gain(), 1.0) << i;
+    }
+    done.store(true, std::memory_order_release);
+    audio.join();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "host/host.h"
 #include "host/instance.h"
 #include "host/library.h"
+#include "kit/text_limits.h"
 #include "support/dorv.h"
 
 #include <gtest/gtest.h>
@@ -114,14 +115,19 @@ TEST(Vst3Dorv, OneStereoMainBusEachWay) {
     EXPECT_EQ(p.can_process_sample_size(dorv->processor(), V3_SAMPLE_64), V3_OK);
     EXPECT_NE(p.can_process_sample_size(dorv->processor(), 2), V3_OK);
     EXPECT_EQ(p.get_latency_samples(dorv->processor()), 0u);
-    EXPECT_EQ(p.get_tail_samples(dorv->processor()), 0u);
 }
 
-// The tail is the CLAP plug-in's for the same setting and rate, known once active.
-TEST(Vst3Dorv, TailSamplesAreTheClapPluginsOnceActive) {
+// The tail is the CLAP plug-in's for the same setting and rate: before the
+// host sets up processing for the plug-in's default rate, then for the host's.
+TEST(Vst3Dorv, TailSamplesAreTheClapPluginsBeforeAndOnceActive) {
     Dorv dorv;
     Clap clap;
     ASSERT_TRUE(dorv.plugin && clap.instance);
+    auto* clapTail = clap.instance->extension<kit_clap_plugin_tail>(KIT_CLAP_EXT_TAIL);
+    ASSERT_TRUE(clapTail);
+    const uint32_t first = dorv->proc().get_tail_samples(dorv->processor());
+    EXPECT_GT(first, 0u);
+    EXPECT_EQ(first, clapTail->get(clap.instance->plugin()));
     const auto& c = dorv->ctrl();
     ASSERT_EQ(c.set_parameter_normalised(dorv->controller(), kFrequency, 0.2), V3_OK);
     ASSERT_EQ(c.set_parameter_normalised(dorv->controller(), kAmount, 1.0), V3_OK);
@@ -133,10 +139,8 @@ TEST(Vst3Dorv, TailSamplesAreTheClapPluginsOnceActive) {
     kithost::OutputEventList out;
     ASSERT_TRUE(clap.instance->flush(in, out));
     ASSERT_TRUE(clap.instance->activate(44100.0, 1, 512));
-    auto* tail = clap.instance->extension<kit_clap_plugin_tail>(KIT_CLAP_EXT_TAIL);
-    ASSERT_TRUE(tail);
-    const uint32_t expected = tail->get(clap.instance->plugin());
-    EXPECT_GT(expected, 0u);
+    const uint32_t expected = clapTail->get(clap.instance->plugin());
+    EXPECT_GT(expected, first);
     EXPECT_EQ(dorv->proc().get_tail_samples(dorv->processor()), expected);
 }
 
@@ -146,22 +150,24 @@ TEST(Vst3Dorv, ParametersComeFromClapParams) {
     struct Expected {
         uint32_t id;
         const char* title;
+        const char* units;  // as the value texts show them
         int32_t steps;
         double defaultNormalised;
         bool list;
     };
     const Expected table[] = {
-        {kAmount, "Amount", 0, 0.5, false},
+        {kAmount, "Amount", "%", 0, 0.5, false},
         // The knob's position of 1 kHz on its logarithmic scale.
-        {kFrequency, "Frequency", 0, std::log(1000.0 / 20.0) / std::log(12000.0 / 20.0), false},
-        {kPinch, "Pinch", 0, 0.5, false},
-        {kDirection, "Direction", 1, 0.0, true},
-        {kHitsOnly, "Hits Only", 1, 0.0, false},
-        {kSensitivity, "Sensitivity", 0, 0.5, false},
-        {kMix, "Mix", 0, 1.0, false},
-        {kDelta, "Delta", 1, 0.0, false},
+        {kFrequency, "Frequency", "Hz", 0, std::log(1000.0 / 20.0) / std::log(12000.0 / 20.0),
+         false},
+        {kPinch, "Pinch", "%", 0, 0.5, false},
+        {kDirection, "Direction", "", 1, 0.0, true},
+        {kHitsOnly, "Hits Only", "", 1, 0.0, false},
+        {kSensitivity, "Sensitivity", "%", 0, 0.5, false},
+        {kMix, "Mix", "%", 0, 1.0, false},
+        {kDelta, "Delta", "", 1, 0.0, false},
     };
-    ASSERT_EQ(dorv->paramCount(), 8);
+    ASSERT_EQ(dorv->paramCount(), 9);  // and the program change (programs_test.cpp)
     for (int32_t i = 0; i < 8; ++i) {
         auto info = dorv->paramInfo(i);
         ASSERT_TRUE(info);
@@ -170,13 +176,14 @@ TEST(Vst3Dorv, ParametersComeFromClapParams) {
         EXPECT_EQ(info->param_id, e.id);
         EXPECT_EQ(vst3host::utf8(info->title, 128), e.title);
         EXPECT_EQ(vst3host::utf8(info->short_title, 128), e.title);
+        EXPECT_EQ(vst3host::utf8(info->units, 128), e.units);
         EXPECT_EQ(info->step_count, e.steps);
         EXPECT_DOUBLE_EQ(info->default_normalised_value, e.defaultNormalised);
         EXPECT_TRUE(info->flags & V3_PARAM_CAN_AUTOMATE);
         EXPECT_EQ((info->flags & V3_PARAM_IS_LIST) != 0, e.list);
         EXPECT_DOUBLE_EQ(dorv->value(e.id), e.defaultNormalised);
     }
-    EXPECT_FALSE(dorv->paramInfo(8));
+    EXPECT_FALSE(dorv->paramInfo(9));
     EXPECT_FALSE(dorv->paramInfo(-1));
 }
 
@@ -289,6 +296,22 @@ TEST(Vst3Dorv, StateIsTheClapStateAndRoundTrips) {
     }
 }
 
+TEST(Vst3Dorv, StateOfAnotherVersionOrTooLongIsRefused) {
+    Dorv dorv;
+    ASSERT_TRUE(dorv.plugin);
+    const std::vector<uint8_t> untouched = dorv->saveState();
+    std::string longest = "kit-state 1\namount=3\n";
+    longest.resize(kit::kMaxStateTextBytes, '#');
+    const std::string refused[] = {longest + "#", "kit-state 11\namount=3\n"};
+    for (const std::string& text : refused) {
+        EXPECT_EQ(dorv->loadState({text.begin(), text.end()}, 65536), V3_FALSE)
+            << text.substr(0, 14);
+        EXPECT_EQ(dorv->saveState(), untouched);
+    }
+    ASSERT_EQ(dorv->loadState({longest.begin(), longest.end()}, 65536), V3_OK);
+    EXPECT_NEAR(dorv->value(kAmount), 0.03, 1e-12);
+}
+
 // A host's generic editor or a validator sets values through the controller
 // while the plug-in runs: they read back as given, the next block uses them
 // and the state holds them; a state loaded before that block replaces them.
@@ -329,6 +352,66 @@ TEST(Vst3Dorv, ControllerValuesSetWhileProcessingReachThePluginAndItsState) {
     ASSERT_EQ(dorv->processStereo(inL, inR, outL, outR), V3_OK);
     EXPECT_EQ(dorv->value(kAmount), 0.0);
     EXPECT_EQ(dorv->saveState(), state);
+}
+
+// A host sets every parameter, saves, sets them again and restores what it
+// saved (as a validator does, and a host undoing to a saved project): the
+// restored values read back at once, the state holds the values first set,
+// and nothing set before the restore reaches the plug-in after it. The
+// stepped parameters are set twice to values that land on the same step, so
+// a readback of what was given last cannot pass for the restored value.
+TEST(Vst3Dorv, ARestoredStateReadsBackAtOnceAndNoEarlierValueOutlivesIt) {
+    struct Setting {
+        uint32_t id;
+        double first, second;
+    };
+    const Setting settings[] = {
+        {kAmount, 0.3, 0.8},    {kFrequency, 0.25, 0.9}, {kPinch, 0.6, 0.1},
+        {kDirection, 0.3, 0.4}, {kHitsOnly, 0.35, 0.2},  {kSensitivity, 0.7, 0.2},
+        {kMix, 0.45, 1.0},      {kDelta, 0.3, 0.45},
+    };
+    enum class Mode { Inactive, ActiveIdle, Processing };
+    for (Mode mode : {Mode::Inactive, Mode::ActiveIdle, Mode::Processing}) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(mode));
+        Dorv dorv;
+        ASSERT_TRUE(dorv.plugin);
+        const auto& c = dorv->ctrl();
+        auto* ctrl = dorv->controller();
+        const std::vector<float> in(256, 0.0f);
+        std::vector<float> outL, outR;
+        const auto processIfRunning = [&] {
+            if (mode == Mode::Processing) {
+                ASSERT_EQ(dorv->processStereo(in, in, outL, outR), V3_OK);
+            }
+        };
+        if (mode != Mode::Inactive) {
+            ASSERT_TRUE(dorv->start(48000.0, 256));
+        }
+
+        for (const Setting& s : settings)
+            ASSERT_EQ(c.set_parameter_normalised(ctrl, s.id, s.first), V3_OK);
+        processIfRunning();
+        const std::vector<uint8_t> saved = dorv->saveState();
+        for (const Setting& s : settings)
+            ASSERT_EQ(c.set_parameter_normalised(ctrl, s.id, s.second), V3_OK);
+        processIfRunning();
+        ASSERT_EQ(dorv->loadState(saved), V3_OK);
+
+        // What the first values became in the plug-in, on its own scale.
+        const auto restored = [&](const Setting& s) {
+            return c.plain_parameter_to_normalised(
+                ctrl, s.id, c.normalised_parameter_to_plain(ctrl, s.id, s.first));
+        };
+        for (const Setting& s : settings)
+            EXPECT_NEAR(dorv->value(s.id), restored(s), 1e-9) << "param " << s.id;
+        if (mode == Mode::Inactive) {
+            ASSERT_TRUE(dorv->start(48000.0, 256));
+        }
+        ASSERT_EQ(dorv->processStereo(in, in, outL, outR), V3_OK);
+        for (const Setting& s : settings)
+            EXPECT_NEAR(dorv->value(s.id), restored(s), 1e-9) << "param " << s.id << " processed";
+        EXPECT_EQ(dorv->saveState(), saved);
+    }
 }
 
 TEST(Vst3Dorv, MalformedStateIsRefusedAndChangesNothing) {

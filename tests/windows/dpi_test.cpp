@@ -79,7 +79,7 @@ struct Editor {
 };
 
 TEST(WindowsDpi, TheEditorOpensAtTheScreensScaleTimesItsZoom) {
-    for (double zoom : {1.0, 1.5}) {
+    for (double zoom : {1.0, 1.2}) {
         SCOPED_TRACE(zoom);
         const fs::path dir = testsupport::scratchFolder("dorv-dpi", "open");
         testsupport::Env frames("KIT_SHOT_FRAMES", dir.string());
@@ -99,7 +99,8 @@ TEST(WindowsDpi, TheEditorOpensAtTheScreensScaleTimesItsZoom) {
 }
 
 // Host sizes are physical pixels: the minimum grows with the screen's scale,
-// and a zoom change asks the host for the new physical size.
+// and a zoom change asks the host for the new physical size. (Every size
+// here fits the 2560 x 1600 screen at 192 DPI: larger ones are clamped.)
 TEST(WindowsDpi, HostSizesAndRequestsArePhysicalPixels) {
     AwareHost host;
     Editor editor(1.0);
@@ -112,14 +113,14 @@ TEST(WindowsDpi, HostSizesAndRequestsArePhysicalPixels) {
     EXPECT_EQ(editor.size(), larger);
     EXPECT_EQ(editor.childSize(host), larger);
 
-    ASSERT_TRUE(editor.dorv->loadState(dorvtest::stateWithZoom(editor.dorv, 2.0)));
+    ASSERT_TRUE(editor.dorv->loadState(dorvtest::stateWithZoom(editor.dorv, 0.75)));
     const auto& requests = editor.dorv.host.calls().resizeRequests;
     ASSERT_FALSE(requests.empty());
-    EXPECT_EQ(Size(requests.back().width, requests.back().height), pixels(2.0, 1200, 700));
-    EXPECT_EQ(editor.size(), pixels(2.0, 1200, 700));
+    EXPECT_EQ(Size(requests.back().width, requests.back().height), pixels(0.75, 1200, 700));
+    EXPECT_EQ(editor.size(), pixels(0.75, 1200, 700));
     // The host's own scale is not taken: the window system's is.
     EXPECT_FALSE(editor.gui->set_scale(editor.plugin(), 3.0));
-    EXPECT_EQ(editor.size(), pixels(2.0, 1200, 700));
+    EXPECT_EQ(editor.size(), pixels(0.75, 1200, 700));
     editor.dorv->guiDestroy();
 }
 
