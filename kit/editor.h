@@ -27,6 +27,8 @@ class Editor {
     virtual void tick() = 0;
     // The plug-in's zoom changed while the editor is open.
     virtual void setScale(double zoom) = 0;
+    // Pixels per view unit at zoom 1 that the screen asks for (its DPI).
+    virtual double screenScale() const { return 1.0; }
     // The parameter whose control lies under a point, in the window's pixels.
     virtual std::optional<uint32_t> parameterAt(int32_t /*x*/, int32_t /*y*/) const {
         return std::nullopt;

@@ -50,8 +50,9 @@ void Plugin::applyZoomToEditor() {
 
 void Plugin::applyUserSizeToEditor() {
     if (!editor_) return;
-    uint32_t width = pixels(userSize_.width, zoom_);
-    uint32_t height = pixels(userSize_.height, zoom_);
+    const double scale = zoom_ * editor_->screenScale();
+    uint32_t width = pixels(userSize_.width, scale);
+    uint32_t height = pixels(userSize_.height, scale);
     editor_->adjustSize(&width, &height);
     auto* gui = hostExtension<clap_host_gui>(CLAP_EXT_GUI);
     if (gui && gui->request_resize(host_, width, height)) editor_->setSize(width, height);

@@ -20,7 +20,7 @@ DORV_TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils libxtst-dev
     clang-14 libclang-rt-14-dev
-    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix googletest wine wine64
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix googletest wine wine64 nsis
     ardour
     file lintian jq
     liblilv-dev lilv-utils sordi jalv jackd2 imagemagick

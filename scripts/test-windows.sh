@@ -2,7 +2,8 @@
 # The Windows build: cross-compiled with mingw-w64 into build-windows/, and
 # every test run under Wine (the DLL's export and import tables included),
 # the VST3 validator on its bundle (scripts/test-conformance.sh --windows),
-# then the zip cpack makes there.
+# then the zip and the installer cpack makes there, the installer run under
+# Wine in a prefix of its own (test-installer.sh).
 # Called by test.sh; runs on its own as well.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/deps.sh"
@@ -42,3 +43,7 @@ for f in dorv.clap dorv.vst3/Contents/x86_64-win/dorv.vst3 README.txt LICENSE.tx
     grep -qx "dorv-$version-windows-x64/$f" <<<"$listing" || { echo "$zip lacks $f"; exit 1; }
 done
 echo "package: $zip"
+
+echo "== Windows installer under Wine"
+VST3_VALIDATOR_EXE=${VST3_VALIDATOR_EXE:-$DORV_ROOT/../shared/tools/vst3-validator.exe} \
+    scripts/test-installer.sh build-windows

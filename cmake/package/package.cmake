@@ -2,7 +2,9 @@
 # dorv_<version>_amd64.deb (Debian policy paths under /usr) and
 # dorv-<version>-linux-x86_64.tar.gz (the plug-ins with an install.sh for the
 # user's folders); in a Windows build dorv-<version>-windows-x64.zip (the
-# plug-ins and a read-me). What they hold is the list at the end of this file.
+# plug-ins and a read-me) and, made from it, the installer
+# dorv-<version>-windows-x64-setup.exe (installer.nsi). What they hold is the
+# list at the end of this file.
 include(GNUInstallDirs)
 set(CPACK_PACKAGE_NAME dorv)
 set(CPACK_PACKAGE_VENDOR Tolvo)
@@ -45,6 +47,15 @@ if(WIN32)
     endfunction()
     function(dorv_package_tool)  # the Windows build makes no tools
     endfunction()
+    # The installer, dorv-<version>-windows-x64-setup.exe, made from the zip.
+    find_program(DORV_MAKENSIS makensis)
+    if(DORV_MAKENSIS)
+        set(CPACK_POST_BUILD_SCRIPTS "${_pkg}/installer.cmake")
+        set(CPACK_DORV_MAKENSIS "${DORV_MAKENSIS}")
+        set(CPACK_DORV_NSIS_SCRIPT "${_pkg}/installer.nsi")
+    else()
+        message(STATUS "makensis not found: cpack makes no Windows installer")
+    endif()
 else()
     # One install tree, two packages: the .deb takes the system components,
     # the archive its own copies of the plug-ins beside install.sh.

@@ -2,6 +2,7 @@
 
 #include "kit/plugin.h"
 #include "kit/ui/colours.h"
+#include "kit/ui/display_scale.h"
 #include "kit/ui/drawing.h"
 #include "kit/ui/file_drop.h"
 #include "kit/ui/fonts.h"
@@ -66,15 +67,15 @@ Button buttonOf(uint32_t button) {
 
 }  // namespace
 
-Window::Window(Plugin& plugin, double scale)
-    : plugin_(&plugin), scale_(scale), input_(view_, *this) {
+Window::Window(Plugin& plugin, double zoom)
+    : plugin_(&plugin), displayScale_(displayScale(0)), input_(view_, *this) {
     // A busy X server may refuse a new connection for a moment (EAGAIN).
     for (int attempt = 0; attempt < 5 && !world_; ++attempt) {
         if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         world_ = puglNewWorld(PUGL_MODULE, 0);
     }
     limit_ = screenLimit(world_ ? platform::workArea(world_, 0) : platform::PixelSize{});
-    scale_ = fittingScale(scale);
+    scale_ = fittingScale(zoom * displayScale_);
     input_.scale = scale_;
     view_.reset(fittedView(plugin.editorSize()));
     if (const clap_plugin_descriptor* d = plugin.descriptor()) {
@@ -84,7 +85,9 @@ Window::Window(Plugin& plugin, double scale)
             d->vendor && std::string_view(d->vendor) == "vrm" ? "" : "TOLVO by Mr. vrm";
     }
     view_.productDescription = std::string(plugin.helpText());
-    view_.fittingZoom = [this](double zoom) { return fittingScale(zoom); };
+    view_.fittingZoom = [this](double zoom) {
+        return fittingScale(zoom * displayScale_) / displayScale_;
+    };
     view_.measureText = [this](std::string_view text, bool labelStyle) {
         if (!vg_) return 7.2f * static_cast<float>(text.size());
         return labelStyle ? labelWidth(vg_, text) : textWidth(vg_, text, "mono", 12.0f);
@@ -130,6 +133,7 @@ Window::~Window() {
         std::fflush(stdout);
     }
     dropRegistration_.reset();
+    dpiWatch_.reset();
     {
         platform::HostContextGuard keep;
         if (puglView_) puglFreeView(puglView_);  // unrealize: layers and NanoVG go
@@ -234,7 +238,7 @@ void Window::follow(uint32_t w, uint32_t h) {
 }
 
 void Window::setScale(double zoom) {
-    scale_ = fittingScale(zoom);
+    scale_ = fittingScale(zoom * displayScale_);
     input_.scale = scale_;
     input_.dirty = true;
     // The user's size at the new scale, as far as the screen holds it.
@@ -244,6 +248,18 @@ void Window::setScale(double zoom) {
         rebuild();
     }
     resizeWindow();
+}
+
+// The window is on a screen of another scale: the same layout at the new
+// scale, and the host asked for the new pixel size.
+void Window::followDisplayScale(double displayScale) {
+    if (displayScale == displayScale_) return;
+    displayScale_ = displayScale;
+    const uint32_t w = width(), h = height();
+    setScale(plugin_->zoom());
+    const auto* gui = plugin_->hostExtension<clap_host_gui>(CLAP_EXT_GUI);
+    if ((w != width() || h != height()) && gui && gui->request_resize)
+        gui->request_resize(plugin_->host(), width(), height());
 }
 
 void Window::requestResize(uint32_t w, uint32_t h) {
@@ -270,11 +286,15 @@ bool Window::setParent(const clap_window* window) {
     PuglStatus status;
     {
         platform::HostContextGuard keep;
+        DpiAwareScope aware;
         status = puglRealize(puglView_);
     }
     if (status != PUGL_SUCCESS) return false;
     realized_ = true;
     resizeWindow();  // the hints Pugl gave the new window, completed
+    const PuglNativeView native = puglGetNativeView(puglView_);
+    dpiWatch_ = watchDpi(native, [this](double scale) { followDisplayScale(scale); });
+    followDisplayScale(displayScale(native));
     // Some hosts never call show: the editor is visible once it is embedded.
     puglShow(puglView_);
     platform::flush(world_);

@@ -25,6 +25,7 @@ class Plugin;
 
 namespace kit::ui {
 
+class DpiWatch;
 class FileDrop;
 
 class Window final : public Editor, private InputHost {
@@ -42,8 +43,9 @@ class Window final : public Editor, private InputHost {
     bool show() override;
     bool hide() override;
     void tick() override;
-    void setScale(double scale) override;
+    void setScale(double zoom) override;
     std::optional<uint32_t> parameterAt(int32_t x, int32_t y) const override;
+    double screenScale() const override { return displayScale_; }
 
     // Pixel size: the view size times the scale, halves away from zero.
     uint32_t width() const;
@@ -87,6 +89,7 @@ class Window final : public Editor, private InputHost {
     void timeFrame(double seconds);
     void takeSnapshots();
     void installFileDrop();
+    void followDisplayScale(double displayScale);
 
     // ---- InputHost ----------------------------------------------------------
     bool resizable() const override;
@@ -105,7 +108,9 @@ class Window final : public Editor, private InputHost {
 
     Plugin* plugin_;
     View view_;
+    double displayScale_;  // the screen's: the scale is the zoom times this
     double scale_;
+    std::unique_ptr<DpiWatch> dpiWatch_;
     platform::PixelSize limit_;  // the largest pixel size: the screen's work area
     PuglWorld* world_ = nullptr;
     PuglView* puglView_ = nullptr;

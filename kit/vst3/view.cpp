@@ -31,6 +31,11 @@ const v3_plugin_view_cpp View::kTable = {
      onFocus, setFrame, canResize, checkSizeConstraint},
 };
 
+const v3_plugin_view_content_scale_cpp View::kScaleTable = {
+    {queryInterface, ref, unref},
+    {setContentScaleFactor},
+};
+
 View* View::create(Component& component) {
     const clap_plugin_gui* gui = component.gui();
     if (!component.plugin() || !gui ||
@@ -45,7 +50,10 @@ View* View::create(Component& component) {
 }
 
 View::View(Component& component)
-    : face_{&kTable, this}, finderFace_{&kFinderTable, this}, component_(&component) {
+    : face_{&kTable, this},
+      scaleFace_{&kScaleTable, this},
+      finderFace_{&kFinderTable, this},
+      component_(&component) {
     component_->ref();
 }
 
@@ -94,6 +102,11 @@ v3_result V3_API View::queryInterface(void* s, const v3_tuid iid, void** obj) {
     if (sameId(iid, v3_funknown_iid) || sameId(iid, v3_plugin_view_iid)) {
         self(s)->refs_.add();
         *obj = &self(s)->face_;
+        return V3_OK;
+    }
+    if (sameId(iid, v3_plugin_view_content_scale_iid)) {
+        self(s)->refs_.add();
+        *obj = &self(s)->scaleFace_;
         return V3_OK;
     }
     if (sameId(iid, v3_plugin_view_parameter_finder_iid)) {
@@ -180,6 +193,12 @@ v3_result V3_API View::onSize(void* s, v3_view_rect* rect) {
     view->width_ = w;
     view->height_ = h;
     return V3_OK;
+}
+
+v3_result V3_API View::setContentScaleFactor(void* s, float factor) {
+    View* view = self(s);
+    if (!view->guiCreated_) return V3_FALSE;
+    return result(view->gui()->set_scale(view->component_->plugin(), double(factor)));
 }
 
 v3_result V3_API View::onFocus(void*, v3_bool) {

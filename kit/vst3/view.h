@@ -3,7 +3,8 @@
 // the host can ask its size first) and again at `attached` after a
 // `removed`; `attached` embeds it into the host's window and shows it,
 // `removed` destroys it. The plug-in's request_resize goes to the host's
-// IPlugFrame.
+// IPlugFrame. The host's content scale (IPlugViewContentScaleSupport) goes to
+// the gui's set_scale, and its answer back.
 #pragma once
 
 #include "kit/vst3/com.h"
@@ -52,7 +53,9 @@ class View {
     static v3_result V3_API setFrame(void* self, v3_plugin_frame** frame);
     static v3_result V3_API canResize(void* self);
     static v3_result V3_API checkSizeConstraint(void* self, v3_view_rect* rect);
+    static v3_result V3_API setContentScaleFactor(void* self, float factor);
     static const v3_plugin_view_cpp kTable;
+    static const v3_plugin_view_content_scale_cpp kScaleTable;
 
     // IParameterFinder (view_parameter_finder.cpp).
     static View* fromFinder(void* self);
@@ -63,6 +66,7 @@ class View {
     static const v3_plugin_view_parameter_finder_cpp kFinderTable;
 
     Face<v3_plugin_view_cpp> face_;
+    Face<v3_plugin_view_content_scale_cpp> scaleFace_;
     Face<v3_plugin_view_parameter_finder_cpp> finderFace_;
     RefCount refs_;
     Component* component_;

@@ -51,6 +51,7 @@ struct Log {
     uint32_t tail = 0;
     bool offersGui = true;
     bool guiCreates = true;
+    bool acceptsScale = false;  // the gui's answer to set_scale
     uint32_t guiWidth = 400, guiHeight = 300;
     double gain = 1.0;
     double mode = 0.0;
@@ -68,6 +69,7 @@ struct Log {
         mainThreadCallbacks = 0;
         latency = tail = 0;
         offersGui = guiCreates = true;
+        acceptsScale = false;
         guiWidth = 400;
         guiHeight = 300;
         gain = 1.0;

@@ -220,8 +220,10 @@ bool CLAP_ABI guiCreate(const clap_plugin*, const char* api, bool) {
 void CLAP_ABI guiDestroy(const clap_plugin*) {
     note("gui destroy");
 }
-bool CLAP_ABI guiSetScale(const clap_plugin*, double) {
-    return false;
+bool CLAP_ABI guiSetScale(const clap_plugin*, double scale) {
+    note("gui set_scale " + std::to_string(scale));
+    std::lock_guard lock(theLog.mutex);
+    return theLog.acceptsScale;
 }
 bool CLAP_ABI guiGetSize(const clap_plugin*, uint32_t* w, uint32_t* h) {
     std::lock_guard lock(theLog.mutex);

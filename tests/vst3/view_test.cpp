@@ -123,6 +123,35 @@ TEST(Vst3View, AttachEmbedsShowsAndRemoveDestroys) {
     EXPECT_TRUE(again.view);
 }
 
+// IPlugViewContentScaleSupport reaches the gui's set_scale once the gui is
+// made, and the host learns whether the plug-in took the scale.
+TEST(Vst3View, TheHostsContentScaleGoesToTheGuisSetScale) {
+    for (bool accepts : {false, true}) {
+        Probe probe;
+        ASSERT_TRUE(probe);
+        {
+            std::lock_guard lock(probe.log->mutex);
+            probe.log->acceptsScale = accepts;
+        }
+        ViewRef view(probe->ctrl().create_view(probe->controller(), "editor"));
+        ASSERT_TRUE(view.view);
+        void* scale = nullptr;
+        ASSERT_EQ(kit::vst3::unknownOf(view.view)->query_interface(
+                      view.view, v3_plugin_view_content_scale_iid, &scale),
+                  V3_OK);
+        auto* table =
+            kit::vst3::tableOf<v3_plugin_view_content_scale_cpp>(static_cast<void**>(scale));
+        EXPECT_EQ(table->scale.set_content_scale_factor(scale, 2.0f), accepts ? V3_OK : V3_FALSE);
+        // The same object behind both interfaces.
+        void* back = nullptr;
+        ASSERT_EQ(table->query_interface(scale, v3_plugin_view_iid, &back), V3_OK);
+        EXPECT_EQ(back, static_cast<void*>(view.view));
+        kit::vst3::release(back);
+        kit::vst3::release(scale);
+        EXPECT_THAT(guiCalls(probe), ElementsAre("gui create x11", "gui set_scale 2.000000"));
+    }
+}
+
 TEST(Vst3View, APluginGoingAwayClosesItsView) {
     Probe probe;
     ASSERT_TRUE(probe);
