@@ -27,7 +27,7 @@ namespace {
 constexpr double kRate = 48000.0;
 constexpr uint32_t kBlock = 512;
 
-enum Engine { kReference = -1, kPortable = 0, kSse2 = 1, kAvx2 = 2 };
+enum Engine { kReference = -1, kPortable = 0, kSse2 = 1, kAvx2 = 2, kAvx512 = 3 };
 
 struct Input {
     std::vector<float> left, right;
@@ -100,7 +100,7 @@ void process(benchmark::State& state) {
 
 void arguments(benchmark::internal::Benchmark* b) {
     b->ArgNames({"engine", "sections", "glide", "hits"});
-    for (int engine : {kReference, kSse2, kAvx2})
+    for (int engine : {kReference, kSse2, kAvx2, kAvx512})
         for (int sections : {0, 16, 64})
             for (int glide : {0, 1})
                 for (int hits : {0, 1}) b->Args({engine, sections, glide, hits});

@@ -48,7 +48,8 @@ void RatioReporter::printTable(std::ostream& out) const {
     out << "| scalar model | " << cell(model[0], "%.1f ns", 0) << " | "
         << cell(model[1], "%.1f ns", 0) << " | " << cell(find(-1, 0, 1), "%.1f ns", 0) << " | "
         << cell(find(-1, 1, 1), "%.1f ns", 0) << " |\n";
-    for (const auto& [engine, name] : {std::pair{2, "AVX2"}, std::pair{1, "SSE2"}}) {
+    for (const auto& [engine, name] :
+         {std::pair{3, "AVX-512"}, std::pair{2, "AVX2"}, std::pair{1, "SSE2"}}) {
         const double t[2] = {find(engine, 0, 0), find(engine, 1, 0)};
         const double h[2] = {find(engine, 0, 1), find(engine, 1, 1)};
         if (t[0] <= 0.0 && t[1] <= 0.0) continue;

@@ -10,7 +10,7 @@
 
 namespace vrm {
 
-enum class ChainKernelKind { Portable, Sse2, Avx2 };
+enum class ChainKernelKind { Portable, Sse2, Avx2, Avx512 };
 
 // Runs sections 0 to design.count - 1 over `frames` stereo samples held as
 // interleaved doubles (left, right) in `io`, in place, updating the sections'
@@ -27,6 +27,7 @@ void runChainPortable(AllpassDesign& design, double* io, uint32_t frames, bool g
 #if defined(__x86_64__)
 void runChainSse2(AllpassDesign& design, double* io, uint32_t frames, bool glide);
 void runChainAvx2(AllpassDesign& design, double* io, uint32_t frames, bool glide);
+void runChainAvx512(AllpassDesign& design, double* io, uint32_t frames, bool glide);
 #endif
 
 }  // namespace vrm

@@ -136,13 +136,15 @@ TEST_P(ChainExactness, NonFiniteInputRecoversLikeReference) {
 
 INSTANTIATE_TEST_SUITE_P(Kernels, ChainExactness,
                          ::testing::Values(ChainKernelKind::Portable, ChainKernelKind::Sse2,
-                                           ChainKernelKind::Avx2),
+                                           ChainKernelKind::Avx2, ChainKernelKind::Avx512),
                          [](const auto& info) {
                              switch (info.param) {
                                  case ChainKernelKind::Sse2:
                                      return std::string("Sse2");
                                  case ChainKernelKind::Avx2:
                                      return std::string("Avx2");
+                                 case ChainKernelKind::Avx512:
+                                     return std::string("Avx512");
                                  default:
                                      return std::string("Portable");
                              }
