@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <random>
@@ -106,7 +107,12 @@ void arguments(benchmark::internal::Benchmark* b) {
                 for (int hits : {0, 1}) b->Args({engine, sections, glide, hits});
 }
 
-BENCHMARK(process)->Apply(arguments);
+// The least disturbed of the repetitions, which the table reports.
+double least(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+}
+
+BENCHMARK(process)->Apply(arguments)->ComputeStatistics("min", least);
 
 // The tail estimate the audio thread makes after each new design, for 1 to
 // 64 sections.

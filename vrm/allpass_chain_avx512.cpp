@@ -70,14 +70,22 @@ AVX512_INLINE Section section(__m512d in, __m512d a1, __m512d a2, __m512d s1, __
 // Which sections a step runs: all of them, or while the wavefront fills,
 // drains or both (a stretch shorter than the group), those whose lane's
 // sample lies in [0, frames): section lag <= tau and lag > tau - frames
-// (`behind`).
+// (`behind`). A register's sections lie at lags first + u * Stride, unit u
+// taking Width lanes; the mask is worked out in integers, which leaves the
+// vector units to the sections.
 enum Live { kAll, kFilling, kDraining, kBoth };
 
-template <Live Mask>
-AVX512_INLINE __mmask8 liveLanes(__m512d lag, __m512d tau, __m512d behind) {
-    const __mmask8 started = _mm512_cmp_pd_mask(lag, tau, _CMP_LE_OQ);
-    const __mmask8 running = _mm512_cmp_pd_mask(lag, behind, _CMP_GT_OQ);
-    return Mask == kFilling ? started : Mask == kDraining ? running : started & running;
+// The units of a register whose lag is at most `t` past its first.
+template <int Stride, int Width>
+AVX512_INLINE unsigned unitsUpTo(int t) {
+    return t < 0 ? 0u : unsigned(std::min(8 / Width, t / Stride + 1));
+}
+
+template <Live Mask, int Stride, int Width>
+AVX512_INLINE __mmask8 liveLanes(int first, int tau, int behind) {
+    const unsigned started = (1u << (Width * unitsUpTo<Stride, Width>(tau - first))) - 1;
+    const unsigned running = 0xffu << (Width * unitsUpTo<Stride, Width>(behind - first));
+    return __mmask8(Mask == kFilling ? started : Mask == kDraining ? running : started & running);
 }
 
 // L sections in V = ceil(L / 4) registers, coefficients fixed.
@@ -119,7 +127,7 @@ struct QuadGroup {
     }
 
     template <Live Mask>
-    AVX512_INLINE void step(Memory& m, const double* x, __m512d tau, __m512d behind) {
+    AVX512_INLINE void step(Memory& m, const double* x, int tau, int behind) {
         const __m512d first = _mm512_mask_loadu_pd(
             _mm512_shuffle_f64x2(out[V - 1], out[V - 1], _MM_SHUFFLE(2, 1, 0, 0)), 0x3, x);
 #pragma GCC unroll 64
@@ -129,9 +137,7 @@ struct QuadGroup {
                 section(j == 0 ? first : out[j - 1], a1[j], a2[j], s1[j], m.s2[j], j % 2 == 1);
             if constexpr (Mask != kAll) {
                 // Sample of each lane: tau - j - h * V in 128-bit lane h.
-                const __mmask8 live = liveLanes<Mask>(
-                    _mm512_set_pd(j + 3 * V, j + 3 * V, j + 2 * V, j + 2 * V, j + V, j + V, j, j),
-                    tau, behind);
+                const __mmask8 live = liveLanes<Mask, V, 2>(j, tau, behind);
                 s1[j] = _mm512_mask_mov_pd(s1[j], live, n.s1);
                 m.s2[j] = _mm512_mask_mov_pd(m.s2[j], live, n.s2);
             } else {
@@ -209,7 +215,7 @@ struct LaneGroup {
     }
 
     template <Live Mask>
-    AVX512_INLINE void step(Memory& m, const double* x, __m512d tau, __m512d behind) {
+    AVX512_INLINE void step(Memory& m, const double* x, int tau, int behind) {
         __m512d first[2];
         for (int c = 0; c < 2; ++c)
             first[c] = _mm512_castsi512_pd(_mm512_alignr_epi64(
@@ -220,10 +226,7 @@ struct LaneGroup {
             const __m512d c1 = addOnMultiplier(a1[r], m.inc1[r]);
             const __m512d c2 = addOnMultiplier(a2[r], m.inc2[r]);
             __mmask8 live = 0xff;
-            if constexpr (Mask != kAll)
-                live = liveLanes<Mask>(_mm512_set_pd(r + 7 * P, r + 6 * P, r + 5 * P, r + 4 * P,
-                                                     r + 3 * P, r + 2 * P, r + P, r),
-                                       tau, behind);
+            if constexpr (Mask != kAll) live = liveLanes<Mask, P, 1>(r, tau, behind);
 #pragma GCC unroll 2
             for (int c = 0; c < 2; ++c) {
                 const Section n =
@@ -278,8 +281,8 @@ struct LaneGroup {
 template <Live Mask, class G>
 AVX512_INLINE void edge(G& g, typename G::Memory& m, double* io, uint32_t tau, uint32_t frames) {
     constexpr uint32_t kFull = G::kSections - 1;
-    g.template step<Mask>(m, tau < frames ? io + 2 * tau : kSilence, _mm512_set1_pd(double(tau)),
-                          _mm512_set1_pd(double(tau) - double(frames)));
+    g.template step<Mask>(m, tau < frames ? io + 2 * tau : kSilence, int(tau),
+                          int(tau) - int(frames));
     if (tau >= kFull) _mm_storeu_pd(io + 2 * (tau - kFull), g.output());
 }
 
@@ -295,9 +298,8 @@ AVX512_CODE void runGroup(AllpassDesign& d, int base, double* io, uint32_t frame
         for (; tau < end; ++tau) edge<kBoth>(g, m, io, tau, frames);
     } else {
         for (; tau < kFull; ++tau) edge<kFilling>(g, m, io, tau, frames);
-        const __m512d unused = _mm512_setzero_pd();
         for (; tau < frames; ++tau) {
-            g.template step<kAll>(m, io + 2 * tau, unused, unused);
+            g.template step<kAll>(m, io + 2 * tau, 0, 0);
             _mm_storeu_pd(io + 2 * (tau - kFull), g.output());
         }
         for (; tau < end; ++tau) edge<kDraining>(g, m, io, tau, frames);
