@@ -24,6 +24,7 @@
 // GCC 12's AVX-512 intrinsics start some results from a deliberately
 // undefined vector, which its flow analysis reports once they are inlined.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
 
 #include <algorithm>
@@ -156,6 +157,42 @@ struct QuadGroup {
             return _mm512_castpd512_pd128(out[j]);
         else
             return _mm512_extractf64x2_pd(out[j], h);
+    }
+
+    // Hands the registers over from the group of sections at `from`, whose
+    // wavefront drains, to the same-sized group at `to`, whose wavefront
+    // fills. At step i the old group's section i has finished and the new
+    // one's starts, so the two share every step: section i's lanes change
+    // hands, then the step runs with the new group's input and gives the old
+    // group's output. Needs frames >= 2L (the new group reads samples the
+    // old one has finished).
+    AVX512_INLINE void handOver(Memory& m, AllpassDesign& d, int from, int to, double* io,
+                                uint32_t frames) {
+        for (int h = 0; h < 4; ++h) {
+#pragma GCC unroll 64
+            for (int j = 0; j < V; ++j) {
+                const int i = h * V + j;
+                if (i >= L) continue;
+                alignas(64) double m1[8], m2[8];
+                _mm512_store_pd(m1, s1[j]);
+                _mm512_store_pd(m2, m.s2[j]);
+                d.stateLeft[from + i] = {m1[2 * h], m2[2 * h]};
+                d.stateRight[from + i] = {m1[2 * h + 1], m2[2 * h + 1]};
+                const __mmask8 lanes = __mmask8(3u << (2 * h));
+                const AllpassDesign::Coefficients& c = d.current[to + i];
+                const AllpassDesign::Memory &left = d.stateLeft[to + i],
+                                            &right = d.stateRight[to + i];
+                a1[j] = _mm512_mask_mov_pd(a1[j], lanes, _mm512_set1_pd(c.a1));
+                a2[j] = _mm512_mask_mov_pd(a2[j], lanes, _mm512_set1_pd(c.a2));
+                s1[j] = _mm512_mask_broadcast_f64x2(s1[j], lanes, _mm_set_pd(right.s1, left.s1));
+                m.s2[j] =
+                    _mm512_mask_broadcast_f64x2(m.s2[j], lanes, _mm_set_pd(right.s2, left.s2));
+                if (i < L - 1) {
+                    step<kAll>(m, io + 2 * i, 0, 0);
+                    _mm_storeu_pd(io + 2 * (frames + i - (L - 1)), output());
+                }
+            }
+        }
     }
 
     AVX512_INLINE void store(const Memory& m, AllpassDesign& d, int base) const {
@@ -307,6 +344,34 @@ AVX512_CODE void runGroup(AllpassDesign& d, int base, double* io, uint32_t frame
     g.store(m, d, base);
 }
 
+// `groups` groups of G's size one after the other, each handing its
+// registers over to the next.
+template <class G>
+AVX512_CODE void runChained(AllpassDesign& d, int groups, double* io, uint32_t frames) {
+    typename G::Memory m;
+    G g(d, 0, m);
+    constexpr uint32_t kFull = G::kSections - 1;
+    uint32_t tau = 0;
+    for (; tau < kFull; ++tau) edge<kFilling>(g, m, io, tau, frames);
+    for (int k = 0;; ++k) {
+        for (; tau < frames; ++tau) {
+            g.template step<kAll>(m, io + 2 * tau, 0, 0);
+            _mm_storeu_pd(io + 2 * (tau - kFull), g.output());
+        }
+        if (k + 1 == groups) break;
+        g.handOver(m, d, k * G::kSections, (k + 1) * G::kSections, io, frames);
+        tau = kFull;
+    }
+    for (; tau < frames + kFull; ++tau) edge<kDraining>(g, m, io, tau, frames);
+    g.store(m, d, (groups - 1) * G::kSections);
+}
+
+template <int... L>
+AVX512_CODE void runChainedSized(int sections, int groups, AllpassDesign& d, double* io,
+                                 uint32_t frames, std::integer_sequence<int, L...>) {
+    ((sections == L + 1 ? runChained<QuadGroup<L + 1>>(d, groups, io, frames) : void()), ...);
+}
+
 template <template <int> class G, int... L>
 AVX512_CODE void runSized(int sections, AllpassDesign& d, int base, double* io, uint32_t frames,
                           std::integer_sequence<int, L...>) {
@@ -324,6 +389,12 @@ AVX512_CODE void runChainAvx512(AllpassDesign& d, double* io, uint32_t frames, b
     const int units = (n + unit - 1) / unit;
     const int most = (glide ? kMaxGliding : kMaxSteady) / unit;
     const int groups = (units + most - 1) / most;
+    const int even = n / groups;
+    if (!glide && groups > 1 && even * groups == n && even % unit == 0 &&
+        frames >= 2 * uint32_t(even)) {
+        runChainedSized(even, groups, d, io, frames, std::make_integer_sequence<int, kMaxSteady>());
+        return;
+    }
     int base = 0;
     for (int i = 0; i < groups; ++i) {
         const int size = std::min(unit * (units / groups + (i < units % groups ? 1 : 0)), n - base);
