@@ -1,5 +1,9 @@
 #include "vrm/allpass_chain.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
 #if defined(__x86_64__)
 #include <cpuid.h>
 #endif
@@ -71,6 +75,17 @@ ChainKernel chainKernel(ChainKernelKind kind) {
 }
 
 ChainKernelKind bestChainKernel() {
+    // For measurements and tests: DORV_CHAIN_KERNEL names a kernel to use
+    // instead (portable, sse2, avx2, avx512), if this processor runs it.
+    if (const char* name = std::getenv("DORV_CHAIN_KERNEL")) {
+        constexpr std::pair<const char*, ChainKernelKind> kNames[] = {
+            {"portable", ChainKernelKind::Portable},
+            {"sse2", ChainKernelKind::Sse2},
+            {"avx2", ChainKernelKind::Avx2},
+            {"avx512", ChainKernelKind::Avx512}};
+        for (const auto& [text, kind] : kNames)
+            if (std::strcmp(name, text) == 0 && chainKernel(kind)) return kind;
+    }
 #if defined(__x86_64__)
     if (hasAvx512()) return ChainKernelKind::Avx512;
     return __builtin_cpu_supports("avx2") ? ChainKernelKind::Avx2 : ChainKernelKind::Sse2;

@@ -20,7 +20,8 @@ using ChainKernel = void (*)(AllpassDesign& design, double* io, uint32_t frames,
 
 // Null when this build or processor cannot run `kind`.
 ChainKernel chainKernel(ChainKernelKind kind);
-// The fastest kind this processor runs.
+// The fastest kind this processor runs, or the one the environment variable
+// DORV_CHAIN_KERNEL names (portable, sse2, avx2, avx512) if it runs that.
 ChainKernelKind bestChainKernel();
 
 void runChainPortable(AllpassDesign& design, double* io, uint32_t frames, bool glide);
