@@ -1,11 +1,12 @@
 // CLAP 1.2 records that the installed 1.1.1 headers do not declare yet.
 // Layouts are the published ABI; names follow the upstream headers so that
 // moving to newer headers later only means deleting those parts of this file.
-// The framework's own extension (kit.param-position) is declared here too.
+// The framework's own extensions (kit.param-position, kit.param-at) are declared here too.
 #pragma once
 
 #include <clap/host.h>
 #include <clap/plugin.h>
+#include <clap/string-sizes.h>
 #include <clap/version.h>
 
 #include <cstdint>
@@ -43,6 +44,64 @@ typedef struct kit_clap_plugin_param_position {
     bool(CLAP_ABI* from_position)(const clap_plugin_t* plugin, clap_id param_id, double position,
                                   double* value);
 } kit_clap_plugin_param_position_t;
+
+// ---- kit.param-at (the framework's own) -----------------------------------
+// The parameter whose control lies under a point of the open editor, in the
+// editor window's pixels from its top left corner: what a host that learns a
+// control from the mouse needs (the VST3 face's IParameterFinder). False when
+// no editor is open or no parameter's control is there.
+static const char KIT_CLAP_EXT_PARAM_AT[] = "kit.param-at/1";
+typedef struct kit_clap_plugin_param_at {
+    // [main-thread]
+    bool(CLAP_ABI* find)(const clap_plugin_t* plugin, int32_t x, int32_t y, clap_id* param_id);
+} kit_clap_plugin_param_at_t;
+
+// ---- clap_color (CLAP 1.2) ------------------------------------------------
+typedef struct kit_clap_color {
+    uint8_t alpha;
+    uint8_t red;
+    uint8_t green;
+    uint8_t blue;
+} kit_clap_color_t;
+
+// ---- clap.remote-controls --------------------------------------------------
+static const char KIT_CLAP_EXT_REMOTE_CONTROLS[] = "clap.remote-controls/2";
+static const char KIT_CLAP_EXT_REMOTE_CONTROLS_COMPAT[] = "clap.remote-controls.draft/2";
+enum { KIT_CLAP_REMOTE_CONTROLS_COUNT = 8 };
+typedef struct kit_clap_remote_controls_page {
+    char section_name[CLAP_NAME_SIZE];
+    clap_id page_id;
+    char page_name[CLAP_NAME_SIZE];
+    clap_id param_ids[KIT_CLAP_REMOTE_CONTROLS_COUNT];  // CLAP_INVALID_ID for an empty slot
+    bool is_for_preset;
+} kit_clap_remote_controls_page_t;
+typedef struct kit_clap_plugin_remote_controls {
+    // [main-thread]
+    uint32_t(CLAP_ABI* count)(const clap_plugin_t* plugin);
+    // [main-thread]
+    bool(CLAP_ABI* get)(const clap_plugin_t* plugin, uint32_t page_index,
+                        kit_clap_remote_controls_page_t* page);
+} kit_clap_plugin_remote_controls_t;
+
+// ---- clap.param-indication -------------------------------------------------
+static const char KIT_CLAP_EXT_PARAM_INDICATION[] = "clap.param-indication/4";
+static const char KIT_CLAP_EXT_PARAM_INDICATION_COMPAT[] = "clap.param-indication.draft/4";
+enum {
+    KIT_CLAP_PARAM_INDICATION_AUTOMATION_NONE = 0,
+    KIT_CLAP_PARAM_INDICATION_AUTOMATION_PRESENT = 1,
+    KIT_CLAP_PARAM_INDICATION_AUTOMATION_PLAYING = 2,
+    KIT_CLAP_PARAM_INDICATION_AUTOMATION_RECORDING = 3,
+    KIT_CLAP_PARAM_INDICATION_AUTOMATION_OVERRIDING = 4,
+};
+typedef struct kit_clap_plugin_param_indication {
+    // The colour, label and description may be null. [main-thread]
+    void(CLAP_ABI* set_mapping)(const clap_plugin_t* plugin, clap_id param_id, bool has_mapping,
+                                const kit_clap_color_t* color, const char* label,
+                                const char* description);
+    // [main-thread]
+    void(CLAP_ABI* set_automation)(const clap_plugin_t* plugin, clap_id param_id,
+                                   uint32_t automation_state, const kit_clap_color_t* color);
+} kit_clap_plugin_param_indication_t;
 
 // ---- clap.log --------------------------------------------------------------
 static const char KIT_CLAP_EXT_LOG[] = "clap.log";

@@ -126,6 +126,7 @@ void Plugin::guiDestroy() {
 }
 
 void Plugin::onTimer() {
+    noticeHostChanges();
     if (editor_) editor_->tick();
 }
 

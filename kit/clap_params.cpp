@@ -17,6 +17,7 @@ bool CLAP_ABI paramsGetInfo(const clap_plugin* p, uint32_t index, clap_param_inf
     out->flags = info.hidden ? CLAP_PARAM_IS_HIDDEN : CLAP_PARAM_IS_AUTOMATABLE;
     if (isStepped(info)) out->flags |= CLAP_PARAM_IS_STEPPED;
     if (info.kind == ParamKind::Choice) out->flags |= CLAP_PARAM_IS_ENUM;
+    if (info.modulatable && !info.hidden) out->flags |= CLAP_PARAM_IS_MODULATABLE;
     out->cookie = nullptr;
     copyName(out->name, sizeof out->name, info.name);
     copyName(out->module, sizeof out->module, "");

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace kit {
 
@@ -26,6 +27,10 @@ class Editor {
     virtual void tick() = 0;
     // The plug-in's zoom changed while the editor is open.
     virtual void setScale(double zoom) = 0;
+    // The parameter whose control lies under a point, in the window's pixels.
+    virtual std::optional<uint32_t> parameterAt(int32_t /*x*/, int32_t /*y*/) const {
+        return std::nullopt;
+    }
 };
 
 // Builds the editor of `plugin` at the given zoom; null when it cannot.

@@ -34,6 +34,8 @@ struct ParamInfo {
     bool minusInfinityAtMin = false;
     std::string_view help = {};
     bool hidden = false;
+    // The host may modulate it (CLAP's non-destructive offset on top of the value).
+    bool modulatable = false;
 };
 
 // Toggle and Choice hold whole numbers only.

@@ -84,7 +84,19 @@ bool CLAP_ABI builderAddItem(const kit_clap_context_menu_builder* builder,
     }
 }
 
+// The host's context-menu extension, by its name or the draft's; null without one.
+const kit_clap_host_context_menu* hostMenuOf(const Plugin& plugin) {
+    const auto* menu = plugin.hostExtension<kit_clap_host_context_menu>(KIT_CLAP_EXT_CONTEXT_MENU);
+    if (!menu)
+        menu = plugin.hostExtension<kit_clap_host_context_menu>(KIT_CLAP_EXT_CONTEXT_MENU_COMPAT);
+    return menu && menu->populate ? menu : nullptr;
+}
+
 }  // namespace
+
+bool Plugin::hostHasParamMenu() const {
+    return hostMenuOf(*this) != nullptr;
+}
 
 std::vector<MenuItem> Plugin::paramMenu(uint32_t id) {
     std::vector<MenuItem> menu;
@@ -96,10 +108,8 @@ std::vector<MenuItem> Plugin::paramMenu(uint32_t id) {
     reset.action = [this, id] { resetToDefault(id); };
     menu.push_back(std::move(reset));
 
-    const auto* hostMenu = hostExtension<kit_clap_host_context_menu>(KIT_CLAP_EXT_CONTEXT_MENU);
-    if (!hostMenu)
-        hostMenu = hostExtension<kit_clap_host_context_menu>(KIT_CLAP_EXT_CONTEXT_MENU_COMPAT);
-    if (!hostMenu || !hostMenu->populate) return menu;
+    const kit_clap_host_context_menu* hostMenu = hostMenuOf(*this);
+    if (!hostMenu) return menu;
 
     MenuBuild build{host_, hostMenu, {KIT_CLAP_CONTEXT_MENU_TARGET_KIND_PARAM, id}, {}, {}};
     build.levels.push_back(&build.items);

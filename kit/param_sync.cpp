@@ -36,15 +36,29 @@ void Plugin::flushToHost(const clap_output_events* out) {
 
 void Plugin::flush(const clap_input_events* in, const clap_output_events* out) {
     const uint32_t count = in ? in->size(in) : 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        const clap_event_header* e = in->get(in, i);
-        if (e && e->space_id == CLAP_CORE_EVENT_SPACE_ID && e->type == CLAP_EVENT_PARAM_VALUE &&
-            e->size >= sizeof(clap_event_param_value)) {
-            const auto* v = reinterpret_cast<const clap_event_param_value*>(e);
-            setValue(v->param_id, v->value);
-        }
-    }
+    uint32_t hostChanges = 0;
+    for (uint32_t i = 0; i < count; ++i) hostChanges += applyHostParamEvent(in->get(in, i));
+    countHostChanges(hostChanges);
     flushToHost(out);
+}
+
+// A modulation applies to the whole plug-in only when it targets no note,
+// port, channel or key; a new value leaves the offset in place, since what
+// is heard is the value plus the modulation.
+bool Plugin::applyHostParamEvent(const clap_event_header* e) {
+    if (!e || e->space_id != CLAP_CORE_EVENT_SPACE_ID) return false;
+    if (e->type == CLAP_EVENT_PARAM_VALUE && e->size >= sizeof(clap_event_param_value))
+        return applyHostValue(*reinterpret_cast<const clap_event_param_value*>(e));
+    if (e->type == CLAP_EVENT_PARAM_MOD && e->size >= sizeof(clap_event_param_mod)) {
+        const auto* m = reinterpret_cast<const clap_event_param_mod*>(e);
+        if (m->note_id == -1 && m->port_index == -1 && m->channel == -1 && m->key == -1)
+            params_.setOffset(m->param_id, m->amount);
+    } else if (e->type == CLAP_EVENT_PARAM_GESTURE_BEGIN) {
+        ++hostGestures_;
+    } else if (e->type == CLAP_EVENT_PARAM_GESTURE_END && hostGestures_ > 0) {
+        --hostGestures_;
+    }
+    return false;
 }
 
 }  // namespace kit

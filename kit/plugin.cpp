@@ -26,6 +26,7 @@ bool CLAP_ABI pluginActivate(const clap_plugin* p, double rate, uint32_t, uint32
     return self(p)->activate(rate);
 }
 void CLAP_ABI pluginDeactivate(const clap_plugin* p) {
+    self(p)->clearModulation();
     self(p)->deactivate();
 }
 bool CLAP_ABI pluginStartProcessing(const clap_plugin*) {
@@ -33,6 +34,7 @@ bool CLAP_ABI pluginStartProcessing(const clap_plugin*) {
 }
 void CLAP_ABI pluginStopProcessing(const clap_plugin*) {}
 void CLAP_ABI pluginReset(const clap_plugin* p) {
+    self(p)->clearModulation();
     self(p)->reset();
 }
 clap_process_status CLAP_ABI pluginProcess(const clap_plugin* p, const clap_process* process) {
@@ -41,7 +43,9 @@ clap_process_status CLAP_ABI pluginProcess(const clap_plugin* p, const clap_proc
 const void* CLAP_ABI pluginGetExtension(const clap_plugin* p, const char* id) {
     return self(p)->extension(id);
 }
-void CLAP_ABI pluginOnMainThread(const clap_plugin*) {}
+void CLAP_ABI pluginOnMainThread(const clap_plugin* p) {
+    self(p)->noticeHostChanges();
+}
 
 }  // namespace
 
@@ -73,13 +77,21 @@ std::string_view Plugin::helpText() const {
 
 bool Plugin::activate(double sampleRate) {
     sampleRate_ = sampleRate;
-    reportedLatency_ = latency();
     restartRequested_ = false;
-    if (auto* hostLatency = hostExtension<clap_host_latency>(CLAP_EXT_LATENCY))
-        hostLatency->changed(host_);
+    // Only a new value is news: some hosts answer `changed` with a restart,
+    // which activates again and, told again, would restart for ever. The
+    // value is taken before the host hears of it, so an activation from
+    // inside `changed` finds nothing new.
+    const uint32_t samples = latency();
+    if (samples != reportedLatency_) {
+        reportedLatency_ = samples;
+        if (auto* hostLatency = hostExtension<clap_host_latency>(CLAP_EXT_LATENCY))
+            hostLatency->changed(host_);
+    }
     hostTail_ = hostExtension<kit_clap_host_tail>(KIT_CLAP_EXT_TAIL);
     prepare(sampleRate);
     active_.store(true, std::memory_order_relaxed);
+    settle();  // what a host's preset load would replace
     return true;
 }
 
@@ -100,6 +112,14 @@ const void* Plugin::extension(const char* id) const {
         if (std::strcmp(id, presetLoad) == 0) return &clapPresetLoad;
     }
     if (std::strcmp(id, KIT_CLAP_EXT_PARAM_POSITION) == 0) return &clapParamPosition;
+    if (std::strcmp(id, KIT_CLAP_EXT_PARAM_AT) == 0) return &clapParamAt;
+    for (const char* remote : {KIT_CLAP_EXT_REMOTE_CONTROLS, KIT_CLAP_EXT_REMOTE_CONTROLS_COMPAT}) {
+        if (std::strcmp(id, remote) == 0) return &clapRemoteControls;
+    }
+    for (const char* indication :
+         {KIT_CLAP_EXT_PARAM_INDICATION, KIT_CLAP_EXT_PARAM_INDICATION_COMPAT}) {
+        if (std::strcmp(id, indication) == 0) return &clapParamIndication;
+    }
     return nullptr;
 }
 

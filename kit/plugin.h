@@ -13,6 +13,7 @@
 #include "kit/note_queue.h"
 #include "kit/palette.h"
 #include "kit/param_event_ring.h"
+#include "kit/param_indication.h"
 #include "kit/param_set.h"
 #include "kit/preset_library.h"
 #include "kit/process_block.h"
@@ -92,12 +93,24 @@ class Plugin {
     const ParamSet& params() const { return params_; }
     double value(uint32_t id) const { return params_.value(id); }
     bool setValue(uint32_t id, double v) { return params_.setValue(id, v); }
+    // The host's modulation offset (CLAP_EVENT_PARAM_MOD) and the value the
+    // sound uses with it; the offset is never saved and never an undo step.
+    double modulation(uint32_t id) const { return params_.offset(id); }
+    double modulatedValue(uint32_t id) const { return params_.modulatedValue(id); }
     // An editor change: the value stored, a value event queued for the host,
     // the host asked to flush. False when nothing was stored.
     bool setFromEditor(uint32_t id, double v);
     // Value text and text value through displayInfo.
     std::string valueText(const ParamInfo& info, double v) const;
     std::optional<double> textValue(const ParamInfo& info, std::string_view text) const;
+
+    // What the host indicates about a parameter ("clap.param-indication");
+    // null for an id not in the table or before the host's first indication.
+    const ParamIndication* indication(uint32_t id) const;
+    // Counts every indication the host made, so that the editor sees a change.
+    uint32_t indicationChanges() const { return indicationChanges_; }
+    void setMappingIndication(uint32_t id, bool mapped, std::optional<kit_clap_color> colour);
+    void setAutomationIndication(uint32_t id, uint32_t state, std::optional<kit_clap_color> colour);
 
     // ---- state --------------------------------------------------------------
     std::string stateText() const;
@@ -150,6 +163,11 @@ class Plugin {
     uint32_t reportedLatency() const { return reportedLatency_; }
     // "clap.params" flush: host values in, the editor's queued events out.
     void flush(const clap_input_events* in, const clap_output_events* out);
+    // A host's parameter value, global modulation or gesture event; others
+    // are passed over. True for a value it changed outside a host gesture.
+    bool applyHostParamEvent(const clap_event_header* event);
+    // Every modulation offset back to 0: at the host's reset and deactivation.
+    void clearModulation() { params_.clearOffsets(); }
     // Sends every queued editor event to the host, oldest first.
     void flushToHost(const clap_output_events* out);
 
@@ -165,6 +183,8 @@ class Plugin {
     void resetToDefault(uint32_t id);
     // "Reset to ..." and, after a separator, the host's own entries for the parameter.
     std::vector<MenuItem> paramMenu(uint32_t id);
+    // The host adds entries of its own to parameter menus.
+    bool hostHasParamMenu() const;
 
     // The preset form of the state text, and what loading applies after parsing.
     std::string presetText() const;
@@ -201,6 +221,12 @@ class Plugin {
     void dice();
     void mutateSetting();
     const std::string& currentPresetName() const { return currentPresetName_; }
+    // A host's preset load (several values the host set in one call, none
+    // inside a gesture of its own) becomes one undo step, and the factory
+    // preset whose values it set names the setting. Host changes that follow
+    // each other closely (automation) make one step. Runs on the editor's
+    // timer, the host's main-thread callback and before every history step.
+    void noticeHostChanges();
 
     // Presets: factory presets first, then the user's files.
     PresetLibrary& presets() { return presets_; }
@@ -212,9 +238,15 @@ class Plugin {
     // Loads `text` as the preset called `name`, as one change; false without the
     // header or for a name that is no preset name.
     bool loadPresetText(std::string_view name, std::string_view text);
-    bool savePreset(std::string_view name);
+    // Saves the setting as the user preset called by the cleaned `name`. A
+    // factory preset's name is refused: a user file of that name could never
+    // be loaded. False, with one line in *error, when nothing was saved.
+    bool savePreset(std::string_view name, std::string* error = nullptr);
+    bool isFactoryPreset(std::string_view name) const;
     std::vector<std::string> presetNames() const;
     std::vector<PresetEntry> presetEntries() const;
+    // The parameters differ from those of the current preset (false without one).
+    bool presetModified() const;
     // ==== end of editor gestures, state, editor settings, history, presets ==
 
   private:
@@ -244,6 +276,9 @@ class Plugin {
     bool inProcess_ = false;                        // audio thread
     PluginKind kind_ = PluginKind::Effect;
     NoteQueue notes_;
+    std::vector<ParamIndication> indications_;  // main thread
+    uint32_t indicationChanges_ = 0;
+    ParamIndication* indicationSlot(uint32_t id);
 
     // ==== editor gestures, state, editor settings, history and presets =====
     static PresetLibrary presetLibraryFor(const clap_plugin_descriptor* descriptor);
@@ -258,8 +293,21 @@ class Plugin {
     Snapshot snapshotFromDocument(std::string_view document) const;
     void startFreshHistory();
     void changeRandomly(bool mutate);
+    // The setting as the main thread last knew it, for the next host load.
+    void settle();
+    // Host values on the audio thread (or in flush): true when `v` changed a
+    // value outside a host gesture. countHostChanges tells the main thread
+    // how many one call changed.
+    bool applyHostValue(const clap_event_param_value& v);
+    void countHostChanges(uint32_t changed);
+    const FactoryPreset* factoryPresetWithCurrentValues() const;
 
     std::string currentPresetName_;
+    // The parameter values (in table order) of the preset `presetValuesOf_`
+    // names, as loaded, saved or read again when the name changed otherwise.
+    mutable std::string presetValuesOf_;
+    mutable std::vector<double> presetValues_;
+    void notePresetValues() const;
     // The entry lines of the loaded state that this version does not read (a
     // newer version's), as they stood, each ended by a line feed: written
     // back after its own entries.
@@ -271,6 +319,16 @@ class Plugin {
     bool slotB_ = false;
     std::optional<Snapshot> otherSlot_;
     PresetLibrary presets_;
+
+    // Host changes: counted on the audio thread, looked at on the main thread.
+    std::atomic<uint32_t> hostWrites_{0};  // calls that changed a value
+    std::atomic<uint32_t> hostLoads_{0};   // calls that changed several
+    int32_t hostGestures_ = 0;             // open host gestures (audio thread, flush)
+    uint32_t seenHostWrites_ = 0;
+    uint32_t seenHostLoads_ = 0;
+    std::optional<Snapshot> settled_;
+    bool hostStepOpen_ = false;  // the newest undo step is a host load's, still growing
+    double lastHostLoad_ = 0.0;  // main thread's clock, seconds
     // ==== end of editor gestures, state, editor settings, history, presets ==
 };
 

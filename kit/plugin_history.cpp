@@ -35,10 +35,17 @@ void Plugin::applySnapshot(const Snapshot& snapshot, const Snapshot& current) {
     }
     currentPresetName_ = snapshot.presetName;
     requestRescan(CLAP_PARAM_RESCAN_VALUES);
+    settle();
 }
 
 void Plugin::beginChange() {
-    if (changeDepth_++ == 0) pendingChange_ = takeSnapshot();
+    if (changeDepth_ > 0) {
+        ++changeDepth_;
+        return;
+    }
+    noticeHostChanges();
+    changeDepth_ = 1;
+    pendingChange_ = takeSnapshot();
 }
 
 void Plugin::endChange() {
@@ -47,6 +54,7 @@ void Plugin::endChange() {
     const Snapshot now = takeSnapshot(&*pendingChange_);
     if (!sameSetting(now, *pendingChange_)) history_.push(std::move(*pendingChange_));
     pendingChange_.reset();
+    settle();
 }
 
 void Plugin::finishChange() {
@@ -56,6 +64,7 @@ void Plugin::finishChange() {
 }
 
 void Plugin::undo() {
+    noticeHostChanges();
     pendingChange_.reset();
     Snapshot current = takeSnapshot();
     std::optional<Snapshot> entry = history_.takeUndo();
@@ -65,6 +74,7 @@ void Plugin::undo() {
 }
 
 void Plugin::redo() {
+    noticeHostChanges();
     pendingChange_.reset();
     Snapshot current = takeSnapshot();
     std::optional<Snapshot> entry = history_.takeRedo();
@@ -74,6 +84,7 @@ void Plugin::redo() {
 }
 
 void Plugin::switchAB() {
+    noticeHostChanges();
     pendingChange_.reset();
     Snapshot current = takeSnapshot();
     if (otherSlot_) applySnapshot(*otherSlot_, current);

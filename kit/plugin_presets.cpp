@@ -33,16 +33,56 @@ bool Plugin::loadPresetText(std::string_view name, std::string_view text) {
     if (loaded) {
         applyStateExtras(numbers, texts);
         currentPresetName_ = std::string(name);
+        notePresetValues();
     }
     endChange();
     return loaded;
 }
 
-bool Plugin::savePreset(std::string_view name) {
+bool Plugin::isFactoryPreset(std::string_view name) const {
+    for (const FactoryPreset& preset : factoryPresets())
+        if (preset.name == name) return true;
+    return false;
+}
+
+bool Plugin::savePreset(std::string_view name, std::string* error) {
     std::string cleaned = cleanPresetName(name);
-    if (!presets_.writeUserPreset(cleaned, presetText())) return false;
+    if (isFactoryPreset(cleaned)) {
+        if (error) *error = "\"" + cleaned + "\" is a factory preset";
+        return false;
+    }
+    if (!presets_.writeUserPreset(cleaned, presetText(), error)) return false;
     currentPresetName_ = std::move(cleaned);
+    notePresetValues();
+    settle();
     return true;
+}
+
+void Plugin::notePresetValues() const {
+    presetValuesOf_ = currentPresetName_;
+    presetValues_.clear();
+    for (const ParamInfo& info : params_.table()) presetValues_.push_back(params_.value(info.id));
+}
+
+// A name that came back by undo, A/B or a loaded state is looked up once:
+// its values are what the preset sets on top of the defaults.
+bool Plugin::presetModified() const {
+    if (currentPresetName_.empty()) return false;
+    if (presetValuesOf_ != currentPresetName_) {
+        presetValuesOf_ = currentPresetName_;
+        presetValues_.clear();
+        const std::optional<std::string> text = findPreset(currentPresetName_);
+        ParamSet preset(params_.table());
+        std::vector<ExtraNumber> numbers;
+        if (!text || !parseState(*text, preset, numbers, nullptr)) return false;
+        for (const ParamInfo& info : params_.table())
+            presetValues_.push_back(preset.value(info.id));
+    }
+    const auto table = params_.table();
+    if (presetValues_.size() != table.size()) return false;
+    for (size_t i = 0; i < table.size(); ++i)
+        if (params_.value(table[i].id) != presetValues_[i]) return true;
+    return false;
 }
 
 std::vector<std::string> Plugin::presetNames() const {

@@ -1,5 +1,6 @@
 #include "kit/preset_library.h"
 
+#include "atomic_file.h"
 #include "kit/preset_file.h"
 #include "kit/random_seed.h"
 #include "kit/text_limits.h"
@@ -26,33 +27,27 @@ std::optional<std::string> readWholeFile(const fs::path& path) {
     return text;
 }
 
-// Writes `data` beside `target` and renames it over `target`, so that a full
-// disk or a crash mid-write leaves the old file as it was.
-bool replaceFile(const fs::path& target, std::string_view data) {
-    std::error_code ec;
-    fs::create_directories(target.parent_path(), ec);
-    const fs::path temp = target.parent_path() / std::string(".")
-                                                     .append(target.filename().string())
-                                                     .append(".")
-                                                     .append(std::to_string(randomSeed()))
-                                                     .append(".tmp");
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(data.data(), std::streamsize(data.size()));
-        out.close();
-        if (out.fail()) {
-            fs::remove(temp, ec);
-            return false;
-        }
+// The favourite names of a "favourites.list" text: its non-empty lines, with
+// one carriage return dropped from each.
+std::set<std::string> parseFavourites(std::string_view rest) {
+    std::set<std::string> names;
+    while (!rest.empty()) {
+        const size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        if (!line.empty()) names.emplace(line);
     }
-    fs::rename(temp, target, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        return false;
+    return names;
+}
+
+std::string favouritesText(const std::set<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) {
+        text += name;
+        text += '\n';
     }
-    return true;
+    return text;
 }
 
 bool equalIgnoringAsciiCase(char a, char b) {
@@ -134,33 +129,56 @@ std::optional<std::string> PresetLibrary::readUserPreset(std::string_view name) 
     }
 }
 
-bool PresetLibrary::writeUserPreset(std::string_view name, std::string_view text) {
+bool PresetLibrary::writeUserPreset(std::string_view name, std::string_view text,
+                                    std::string* error) {
     try {
-        if (folder().empty() || cleanPresetName(name).empty()) return false;
-        return replaceFile(presetPath(name), text);
+        if (folder().empty() || cleanPresetName(name).empty()) {
+            if (error) *error = folder().empty() ? "no preset folder" : "the name is empty";
+            return false;
+        }
+        std::error_code ignored;  // a folder that cannot be made fails the write
+        fs::create_directories(folder(), ignored);
+        return atomic_file::replace(presetPath(name), text, error);
     } catch (...) {
+        if (error) *error = "out of memory";
         return false;
     }
 }
 
+fs::path PresetLibrary::favouritesPath() const {
+    return folder().empty() ? fs::path() : folder() / kFavouritesFile;
+}
+
+std::optional<PresetLibrary::FileStamp> PresetLibrary::favouritesStamp() const {
+    std::error_code ec;
+    const fs::path path = favouritesPath();
+    if (path.empty()) return std::nullopt;
+    FileStamp stamp{fs::last_write_time(path, ec), 0};
+    if (ec) return std::nullopt;
+    stamp.size = fs::file_size(path, ec);
+    if (ec) return std::nullopt;
+    return stamp;
+}
+
 const std::set<std::string>& PresetLibrary::favourites() const {
-    if (favourites_) return *favourites_;
-    favourites_.emplace();
-    try {
-        std::optional<std::string> text =
-            folder().empty() ? std::nullopt : readWholeFile(folder() / kFavouritesFile);
-        std::string_view rest = text ? std::string_view(*text) : std::string_view();
-        while (!rest.empty()) {
-            const size_t end = rest.find('\n');
-            std::string_view line = rest.substr(0, end);
-            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-            if (line.ends_with('\r')) line.remove_suffix(1);
-            if (!line.empty()) favourites_->emplace(line);
-        }
-    } catch (...) {
-        favourites_->clear();
-    }
+    if (!favourites_) refreshFavourites();
     return *favourites_;
+}
+
+bool PresetLibrary::refreshFavourites() const {
+    try {
+        const std::optional<FileStamp> stamp = favouritesStamp();
+        if (favourites_ && stamp == favouritesRead_) return false;
+        std::optional<std::string> text = stamp ? readWholeFile(favouritesPath()) : std::nullopt;
+        std::set<std::string> names = parseFavourites(text ? *text : std::string_view());
+        favouritesRead_ = stamp;
+        if (favourites_ && *favourites_ == names) return false;
+        favourites_ = std::move(names);
+        return true;
+    } catch (...) {
+        if (!favourites_) favourites_.emplace();
+        return false;
+    }
 }
 
 bool PresetLibrary::isFavourite(std::string_view name) const {
@@ -168,21 +186,30 @@ bool PresetLibrary::isFavourite(std::string_view name) const {
     return set.find(std::string(name)) != set.end();
 }
 
-void PresetLibrary::setFavourite(std::string_view name, bool on) {
+bool PresetLibrary::setFavourite(std::string_view name, bool on, std::string* error) {
     try {
-        favourites();
-        if (on)
-            favourites_->emplace(name);
-        else
-            favourites_->erase(std::string(name));
-        if (folder().empty()) return;
-        std::string text;
-        for (const std::string& favourite : *favourites_) {
-            text += favourite;
-            text += '\n';
+        if (folder().empty()) {
+            if (error) *error = "no preset folder";
+            return false;
         }
-        replaceFile(folder() / kFavouritesFile, text);
+        std::error_code ignored;  // a folder that cannot be made fails the write
+        fs::create_directories(folder(), ignored);
+        std::set<std::string> merged;
+        const auto change = [&](const std::optional<std::string>& current) {
+            merged = parseFavourites(current ? std::string_view(*current) : std::string_view());
+            if (on)
+                merged.emplace(name);
+            else
+                merged.erase(std::string(name));
+            return favouritesText(merged);
+        };
+        if (!atomic_file::update(favouritesPath(), change, error)) return false;
+        favourites_ = std::move(merged);
+        favouritesRead_ = favouritesStamp();
+        return true;
     } catch (...) {
+        if (error) *error = "out of memory";
+        return false;
     }
 }
 

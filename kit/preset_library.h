@@ -1,8 +1,11 @@
 // The user's presets on disk, one "<name>.txt" state text each, and the list
 // of favourite names ("favourites.list") beside them. The folder is found and
 // the favourites are read on first use, not when a plug-in is built, so that
-// scanning a plug-in touches no file. No operation throws: an unusable folder
-// lists nothing and refuses to save.
+// scanning a plug-in touches no file. Several instances share the folder: a
+// star is merged into the file as it stands under a lock, and
+// refreshFavourites() picks up what others wrote. Files are replaced whole
+// through atomic_file (symlinks followed, modes kept). No operation throws: an
+// unusable folder lists nothing and refuses to save, saying why.
 #pragma once
 
 #include "kit/factory_preset.h"
@@ -51,16 +54,35 @@ class PresetLibrary {
     std::vector<std::string> userPresetNames() const;
     // The file's text when it is a preset (as readPresetFile reads it).
     std::optional<std::string> readUserPreset(std::string_view name) const;
-    // Replaces the file whole (written aside, then renamed over the old one).
-    bool writeUserPreset(std::string_view name, std::string_view text);
+    // Replaces the file whole. False, with the system's reason in one line in
+    // *error, when the name cleans to nothing or the file cannot be written.
+    bool writeUserPreset(std::string_view name, std::string_view text,
+                         std::string* error = nullptr);
 
     const std::set<std::string>& favourites() const;
     bool isFavourite(std::string_view name) const;
-    void setFavourite(std::string_view name, bool on);
+    // Adds or removes one name in "favourites.list" as the file stands now,
+    // keeping every other line. False, with one line in *error, when the file
+    // cannot be written; the stars then stay as they were.
+    bool setFavourite(std::string_view name, bool on, std::string* error = nullptr);
+    // Reads "favourites.list" again when it changed since it was last read
+    // or written here; true when that changed the stars.
+    bool refreshFavourites() const;
+    // Whether "favourites.list" changed since it was last read or written here.
+    bool favouritesChanged() const { return favouritesStamp() != favouritesRead_; }
 
   private:
+    struct FileStamp {
+        std::filesystem::file_time_type written;
+        std::uintmax_t size = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    std::filesystem::path favouritesPath() const;
+    std::optional<FileStamp> favouritesStamp() const;
+
     mutable std::optional<std::filesystem::path> folder_;
     mutable std::optional<std::set<std::string>> favourites_;
+    mutable std::optional<FileStamp> favouritesRead_;
     std::string vendorLabel_;
     std::string pluginId_;
 };

@@ -171,11 +171,12 @@ clap_process_status Plugin::process(const clap_process* process) {
     const clap_input_events* in = process->in_events;
     const uint32_t eventCount = in ? in->size(in) : 0;
     uint32_t next = 0;
+    uint32_t hostChanges = 0;
     auto applyEvent = [&](const clap_event_header* e) {
         if (!isCore(e)) return;
-        if (e->type == CLAP_EVENT_PARAM_VALUE && e->size >= sizeof(clap_event_param_value)) {
-            const auto* v = reinterpret_cast<const clap_event_param_value*>(e);
-            setValue(v->param_id, v->value);
+        if (e->type == CLAP_EVENT_PARAM_VALUE || e->type == CLAP_EVENT_PARAM_MOD ||
+            e->type == CLAP_EVENT_PARAM_GESTURE_BEGIN || e->type == CLAP_EVENT_PARAM_GESTURE_END) {
+            hostChanges += applyHostParamEvent(e);
         } else if (e->type == CLAP_EVENT_TRANSPORT && e->size >= sizeof(clap_event_transport)) {
             transport.apply(*reinterpret_cast<const clap_event_transport*>(e));
             transport.time = e->time;
@@ -226,11 +227,9 @@ clap_process_status Plugin::process(const clap_process* process) {
         }
         start = end;
     }
-    // Parameter values at or past the end of the block still count.
-    for (; next < eventCount; ++next) {
-        const clap_event_header* e = in->get(in, next);
-        if (e && isCore(e) && e->type == CLAP_EVENT_PARAM_VALUE) applyEvent(e);
-    }
+    // Parameter values and modulations at or past the end of the block still count.
+    for (; next < eventCount; ++next) hostChanges += applyHostParamEvent(in->get(in, next));
+    countHostChanges(hostChanges);
 
     if (latency() != reportedLatency_ && !restartRequested_ && host_) {
         restartRequested_ = true;

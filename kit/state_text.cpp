@@ -20,6 +20,9 @@ constexpr std::string_view kTrailsKey = "ui.trails";
 constexpr std::string_view kSlotKey = "kit.ab";
 constexpr std::string_view kPresetKey = "kit.preset";
 constexpr std::string_view kOtherKey = "kit.other";
+// The other slot's preset name, written only when it has one, so that a state
+// without it reads and writes as before the key existed.
+constexpr std::string_view kOtherPresetKey = "kit.otherPreset";
 
 // Sizes are cut to what a screen could show, so that they stay finite as floats.
 constexpr double kMaxViewSize = 65536.0;
@@ -28,7 +31,7 @@ constexpr double kMaxViewSize = 65536.0;
 // come from another version and are kept.
 constexpr std::string_view kNumberKeys[] = {kZoomKey, kWidthKey,  kHeightKey,
                                             kGlowKey, kTrailsKey, kSlotKey};
-constexpr std::string_view kTextKeys[] = {kPresetKey, kOtherKey};
+constexpr std::string_view kTextKeys[] = {kPresetKey, kOtherKey, kOtherPresetKey};
 
 bool readByThisVersion(const ParamSet& params, std::string_view key) {
     if (isTextKey(key)) {
@@ -72,6 +75,8 @@ std::string Plugin::stateText() const {
     if (otherSlot_) {
         numbers.push_back({std::string(kSlotKey), slotB_ ? 1.0 : 0.0});
         texts.push_back({std::string(kOtherKey), escapeText(otherSlotDocument())});
+        if (!otherSlot_->presetName.empty())
+            texts.push_back({std::string(kOtherPresetKey), escapeText(otherSlot_->presetName)});
     }
     // Those the product writes by now are its own.
     std::string kept;
@@ -108,8 +113,13 @@ bool Plugin::loadState(std::string_view text) {
     startFreshHistory();
     for (const ExtraNumber& n : numbers)
         if (n.key == kSlotKey) slotB_ = n.value != 0.0;
-    for (const ExtraText& t : texts)
+    std::string otherPreset;
+    for (const ExtraText& t : texts) {
         if (t.key == kOtherKey) otherSlot_ = snapshotFromDocument(unescapeText(t.value));
+        if (t.key == kOtherPresetKey) otherPreset = unescapeText(t.value);
+    }
+    if (otherSlot_) otherSlot_->presetName = std::move(otherPreset);
+    settle();
     return true;
 }
 

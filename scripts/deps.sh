@@ -24,6 +24,7 @@ DORV_TEST_PACKAGES=(
     ardour
     file lintian jq
     liblilv-dev lilv-utils sordi jalv jackd2 imagemagick
+    openbox wmctrl xdotool qtractor lv2file
 )
 
 # dorv_packages build|test: the packages a script needs (test: both lists).

@@ -35,6 +35,8 @@ constexpr const char* kPluginExtensions[] = {
     KIT_CLAP_EXT_PRESET_LOAD,
     KIT_CLAP_EXT_CONTEXT_MENU,
     KIT_CLAP_EXT_CONTEXT_MENU_COMPAT,
+    KIT_CLAP_EXT_REMOTE_CONTROLS,
+    KIT_CLAP_EXT_PARAM_INDICATION,
     "clap.audio-ports-config",
     "clap.note-name",
     "clap.tail",

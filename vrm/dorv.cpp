@@ -16,10 +16,10 @@ void Dorv::resetPreviewDesign() {
 }
 
 void Dorv::designTone(AllpassDesign& design) const {
-    const double p = value(kPinch) / 100.0;
+    const double p = modulatedValue(kPinch) / 100.0;
     const int up = value(kDirection) > 0.5 ? 1 : 0;
-    const double f = value(kFrequency);
-    design.designSections(sectionCount(value(kAmount), f, p, up), f, p, up);
+    const double f = modulatedValue(kFrequency);
+    design.designSections(sectionCount(modulatedValue(kAmount), f, p, up), f, p, up);
 }
 
 double Dorv::groupDelayMs(double frequencyHz) {

@@ -42,7 +42,7 @@ void addStage(kit::ui::View& view, Dorv& dorv, kit::ui::Rect content) {
     // Last, so its buttons are above the lines for the pointer.
     StageControls* controls = view.add(std::make_unique<StageControls>(content, settings));
     controls->backdrop = true;
-    lines->keepClear = controls->plate();
+    lines->keepClear = {controls->plate(), DispersionTrace::scaleArea(content)};
 }
 
 }  // namespace vrm

@@ -21,6 +21,7 @@ constexpr kit::ParamInfo kParams[] = {
         .defaultValue = 50,
         .help = "How many filters the sound goes through, up to 64: more makes the zap longer and "
                 "stronger. A little is a subtle smear, all of it a laser.",
+        .modulatable = true,
     },
     {
         .id = kFrequency,
@@ -33,6 +34,7 @@ constexpr kit::ParamInfo kParams[] = {
         .logScale = true,
         .help = "Where the zap ends up: the frequencies here come latest. Low for a kick's thud, "
                 "high for a click's chirp. Drag its line on the stage.",
+        .modulatable = true,
     },
     {
         .id = kPinch,
@@ -44,6 +46,7 @@ constexpr kit::ParamInfo kParams[] = {
         .defaultValue = 50,
         .help = "How narrow the delayed region is. Low smears a wide range gently; high squeezes a "
                 "narrow one into a longer, ringing pew.",
+        .modulatable = true,
     },
     {
         .id = kDirection,
@@ -79,6 +82,7 @@ constexpr kit::ParamInfo kParams[] = {
         .help =
             "Which hits count. Low reacts only to the loudest hits, high to quieter ones too. The "
             "stage shows a sweep for each hit counted.",
+        .modulatable = true,
     },
     {
         .id = kMix,
@@ -90,6 +94,7 @@ constexpr kit::ParamInfo kParams[] = {
         .defaultValue = 100,
         .help = "How much of the changed sound is heard against the sound as it came in. Turn it "
                 "down to blend the effect in gently, as on a parallel track.",
+        .modulatable = true,
     },
     {
         .id = kDelta,

@@ -63,7 +63,7 @@ void Dorv::reset() {
     hitsOnly_.jump(value(kHitsOnly) > 0.5 ? 1.0f : 0.0f);
     gateLevel_ = 0.0f;
     samplesSinceHit_ = kNoHit;
-    mix_.jump(float(value(kMix) / 100.0));
+    mix_.jump(float(modulatedValue(kMix) / 100.0));
     dry_.jump(value(kDelta) > 0.5 ? 0.0f : 1.0f);
     std::fill(dryLineLeft_.begin(), dryLineLeft_.end(), 0.0f);
     std::fill(dryLineRight_.begin(), dryLineRight_.end(), 0.0f);
@@ -370,10 +370,10 @@ void Dorv::processBlock(kit::ProcessBlock& block) {
 template <class In, class Out>
 void Dorv::run(const In* inL, const In* inR, Out* outL, Out* outR, const kit::ProcessBlock& block) {
     const uint32_t frames = block.frames;
-    const double f = value(kFrequency);
-    const double p = value(kPinch) / 100.0;
+    const double f = modulatedValue(kFrequency);
+    const double p = modulatedValue(kPinch) / 100.0;
     const int up = value(kDirection) > 0.5 ? 1 : 0;
-    const int n = sectionCount(value(kAmount), f, p, up);
+    const int n = sectionCount(modulatedValue(kAmount), f, p, up);
     // The tail follows new designs at most every 50 ms: an estimate costs
     // as much as a few hundred samples of audio, and automation redesigns
     // every block.
@@ -385,11 +385,12 @@ void Dorv::run(const In* inL, const In* inR, Out* outL, Out* outR, const kit::Pr
     }
     samplesSinceTail_ += frames;
 
-    threshold_ = float(std::pow(10.0, (tuning::kThresholdAtNoSensitivityDb -
-                                       value(kSensitivity) * tuning::kThresholdRangeDb / 100.0) /
-                                          20.0));
+    threshold_ =
+        float(std::pow(10.0, (tuning::kThresholdAtNoSensitivityDb -
+                              modulatedValue(kSensitivity) * tuning::kThresholdRangeDb / 100.0) /
+                                 20.0));
     hitsOnly_.target = value(kHitsOnly) > 0.5 ? 1.0f : 0.0f;
-    mix_.target = float(value(kMix) / 100.0);
+    mix_.target = float(modulatedValue(kMix) / 100.0);
     dry_.target = value(kDelta) > 0.5 ? 0.0f : 1.0f;
 
     BlockSetting setting;

@@ -234,7 +234,17 @@ void Instance::run(uint32_t frames) {
         channels_[c] = ports_[c];
         connected = connected && channels_[c];
     }
-    if (connected && frames > 0 && !started_) started_ = plugin_->start_processing(plugin_);
+    if (connected && frames > 0 && !started_) {
+        // What the controls hold when processing starts is the starting
+        // setting, not a change to glide to: the plug-in takes it before it
+        // starts, and its reset sets out from it.
+        if (eventCount_ > 0 && params_) {
+            params_->flush(plugin_, &inEvents_, &outEvents_);
+            eventCount_ = 0;
+            plugin_->reset(plugin_);
+        }
+        started_ = plugin_->start_processing(plugin_);
+    }
     if (!connected || frames == 0 || !started_) {
         for (uint32_t c = layout_.inputs; c < channels_.size(); ++c)
             if (channels_[c]) std::memset(channels_[c], 0, sizeof(float) * frames);

@@ -2,6 +2,7 @@
 
 #include "kit/lv2/child_window.h"
 #include "kit/lv2/instance.h"
+#include "kit/lv2/parent_size.h"
 
 #include <clap/ext/gui.h>
 
@@ -32,6 +33,7 @@ Ui* Ui::create(Instance& instance, uintptr_t parent, const Host& host, LV2UI_Wid
         return nullptr;
     }
     gui->show(plugin);
+    ui->parentSize_.reset(new (std::nothrow) ParentSize(parent));
     uint32_t w = 0, h = 0;
     if (host.resize && gui->get_size(plugin, &w, &h))
         host.resize->ui_resize(host.resize->handle, int(w), int(h));
@@ -83,6 +85,8 @@ int Ui::idle() {
             host_.touch->touch(host_.touch->handle, port, gesture == Gesture::Begin);
         }
     });
+    if (guiCreated_ && parentSize_)
+        if (const auto size = parentSize_->changed()) resize(size->first, size->second);
     instance_->fireTimers();
     return guiCreated_ ? 0 : 1;
 }

@@ -3,17 +3,20 @@
 // window. Each idle call ticks the plug-in's timers (its editor's frame
 // clock) and hands the plug-in's own edits to the host through
 // write_function, framed by ui:touch when the host offers it; the host's
-// port events reach the plug-in while it is not running.
+// port events reach the plug-in while it is not running. The editor's size
+// follows the host's: its resize calls and its resizes of the parent window.
 #pragma once
 
 #include <lv2/ui/ui.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kit::lv2 {
 
 class Instance;
+class ParentSize;
 
 class Ui {
   public:
@@ -48,6 +51,7 @@ class Ui {
     Host host_;
     std::vector<float> hostValues_;  // the host's controls, as far as the UI knows them
     bool guiCreated_ = false;
+    std::unique_ptr<ParentSize> parentSize_;  // the host's resizes of ui:parent
 };
 
 }  // namespace kit::lv2

@@ -25,6 +25,7 @@ constexpr uint32_t hairline = 0x2F2B28;         // 47, 43, 40
 constexpr uint32_t faint = 0x7A736B;            // 122, 115, 107
 constexpr uint32_t secondaryText = 0x9B948B;    // 155, 148, 139
 constexpr uint32_t primaryText = 0xECE7E1;      // 236, 231, 225
+constexpr uint32_t recording = 0xE0483F;        // 224, 72, 63: the host records automation
 }  // namespace colour
 
 enum class Role { Accent = 0, AccentBright = 1, AccentDim = 2, AccentText = 3, OnAccent = 4 };

@@ -167,7 +167,8 @@ void DispersionTrace::draw(NVGcontext* vg, Rect a, float glow) {
     strokeGlow(vg, role(Role::Accent), 1.5f, glow * 0.5f);
     char label[32];
     std::snprintf(label, sizeof label, "%g ms", scale);
-    drawText(vg, a.x + 4, a.y + 4, label, "mono", 9.0f, rgb(colour::faint),
+    const Rect at = scaleArea(a);
+    drawText(vg, at.x, at.y, label, "mono", 9.0f, rgb(colour::faint),
              NVG_ALIGN_LEFT | NVG_ALIGN_TOP);
 }
 

@@ -51,6 +51,8 @@ class DispersionTrace : public Trace {
 
     // The first of 1, 2, 5, 10 .. 1000 ms not below `peak`, else whole seconds.
     static double fullScale(double peak);
+    // Where `draw` writes the full scale in `area`, with room for "10000 ms".
+    static Rect scaleArea(Rect area) { return {area.x + 4, area.y + 4, 44, 10}; }
 
     const std::array<double, kPoints>& curve() const { return curve_; }
     int peak() const { return peak_; }

@@ -67,7 +67,14 @@ void drawPanel(NVGcontext* vg, Rect r, NVGcolor colour) {
     nvgFill(vg);
 }
 
-void drawButton(NVGcontext* vg, Rect r, std::string_view text, bool active, bool highlighted) {
+void drawButton(NVGcontext* vg, Rect r, std::string_view text, bool active, bool highlighted,
+                bool enabled) {
+    if (!enabled) {
+        drawPanel(vg, r, rgb(colour::buttonFace));
+        drawLabel(vg, r.x + r.w / 2, r.y + (r.h - 2.0f) / 2, text, rgb(colour::faint, 0.6f),
+                  NVG_ALIGN_CENTER | NVG_ALIGN_MIDDLE);
+        return;
+    }
     const NVGcolor face = active        ? role(Role::Accent)
                           : highlighted ? rgb(colour::buttonHighlight)
                                         : rgb(colour::buttonFace);

@@ -22,7 +22,9 @@ float textWidth(NVGcontext* vg, std::string_view text, const char* font, float s
 // Begins a new path: a rounded rectangle, radius at most half of each side.
 void roundedRect(NVGcontext* vg, Rect r, float radius);
 void drawPanel(NVGcontext* vg, Rect r, NVGcolor colour);
-void drawButton(NVGcontext* vg, Rect r, std::string_view text, bool active, bool highlighted);
+// A button that cannot act now (`enabled` false) shows a faint label and no highlight.
+void drawButton(NVGcontext* vg, Rect r, std::string_view text, bool active, bool highlighted,
+                bool enabled = true);
 void drawLamp(NVGcontext* vg, Point centre, bool lit);
 
 }  // namespace kit::ui

@@ -4,13 +4,14 @@
 #include "kit/ui/view.h"
 
 #include <cmath>
+#include <utility>
 
 namespace kit::ui {
 namespace {
 
 constexpr double kDoubleClickTime = 0.35;
 constexpr float kDoubleClickDistance = 4.0f;
-constexpr float kGrip = 16.0f;
+constexpr float kGrip = kGripSize;
 
 std::optional<KeyCommand> commandFor(uint32_t key) {
     switch (key) {
@@ -59,6 +60,7 @@ void EditorInput::pointerLeft() {
 
 void EditorInput::buttonPress(Button button, double x, double y, double time, Modifiers mods) {
     dirty = true;
+    view_.focus.clear();  // the pointer takes over
     if (button == Button::Left) {
         const Point p = toView(x, y);
         const Size size = view_.size();
@@ -75,7 +77,9 @@ void EditorInput::buttonPress(Button button, double x, double y, double time, Mo
             lastPressPos_ = p;
             host_.beginChange();
             view_.press(p, mods.fine(), isDouble);
-            if ((view_.editing() || view_.keyOwner()) && !focusGrabbed_) {
+            // Asked afresh: a host or window manager may have taken the
+            // focus back since the last grab.
+            if ((view_.editing() || view_.keyOwner()) && (!focusGrabbed_ || !host_.hasFocus())) {
                 host_.grabFocus();
                 focusGrabbed_ = true;
             }
@@ -117,21 +121,26 @@ void EditorInput::scroll(double x, double y, double dy, Modifiers mods) {
 
 void EditorInput::key(uint32_t key, Modifiers mods) {
     dirty = true;
+    skipSpace_ = false;
     const bool editing = view_.editing() != nullptr;
+    // The entry the browser keeps open while it shows leaves the shortcuts be.
+    const bool shortcuts = !editing || view_.editing()->capturesKeys();
     bool handled = false;
     if (mods.ctrl) {
         if (key >= 'A' && key <= 'Z') key = key - 'A' + 'a';
-        if (!editing) {
+        if (editing && key == 'v') {
+            host_.requestPaste();
+            handled = true;
+        } else if (shortcuts) {
             if (key == 'z' && !mods.shift)
                 host_.undo();
             else if (key == 'z' || key == 'y')
                 host_.redo();
             handled = true;
-        } else if (key == 'v') {
-            host_.requestPaste();
-            handled = true;
         }
     }
+    if (!handled && !editing && !view_.menu() && !view_.helpMode && !view_.keyOwner())
+        handled = focusKey(key, mods);
     if (!handled && !editing) {
         if (key == PUGL_KEY_ESCAPE && (view_.menu() || view_.helpMode)) {
             view_.closeMenu();
@@ -146,8 +155,47 @@ void EditorInput::key(uint32_t key, Modifiers mods) {
     applyFocusRule();
 }
 
+// Tab and Shift+Tab move the keyboard focus; on a focused dial the arrow keys
+// turn it as wheel notches do (Shift for fine), on a button or key Space and
+// Enter click it; Escape leaves the focus. True when the key was used so.
+bool EditorInput::focusKey(uint32_t key, Modifiers mods) {
+    if (key == '\t') {
+        if (!view_.focus.move(view_, mods.shift ? -1 : 1)) return false;
+        if (!focusGrabbed_ || !host_.hasFocus()) {
+            host_.grabFocus();
+            focusGrabbed_ = true;
+        }
+        return true;
+    }
+    const std::optional<Focused> f = view_.focus.current(view_);
+    if (!f) return false;
+    if (key == PUGL_KEY_ESCAPE) {
+        view_.focus.clear();
+        return true;
+    }
+    if (f->stop.turns) {
+        const float notches = key == PUGL_KEY_UP || key == PUGL_KEY_RIGHT    ? 1.0f
+                              : key == PUGL_KEY_DOWN || key == PUGL_KEY_LEFT ? -1.0f
+                                                                             : 0.0f;
+        if (notches == 0.0f) return false;
+        f->widget->focusTurn(f->index, notches, mods.fine());
+        return true;
+    }
+    if (key != ' ' && key != '\r' && key != '\n') return false;
+    // The character the same stroke types next is not text for what it opens.
+    skipSpace_ = key == ' ';
+    const Rect r = f->stop.area;
+    const Point centre{r.x + r.w / 2, r.y + r.h / 2};
+    host_.beginChange();
+    view_.press(centre, false, false);
+    view_.release();
+    host_.finishChange();
+    return true;
+}
+
 void EditorInput::text(std::string_view utf8) {
     dirty = true;
+    if (std::exchange(skipSpace_, false) && utf8 == " ") return;
     view_.textInput(utf8);
     applyFocusRule();
 }
@@ -160,12 +208,15 @@ void EditorInput::paste(std::string_view utf8) {
 
 void EditorInput::focusLost() {
     dirty = true;
+    focusGrabbed_ = false;
     view_.focusLost(true);
     applyFocusRule();
 }
 
 void EditorInput::applyFocusRule() {
-    if (!focusGrabbed_ || view_.editing() || view_.menu() || view_.keyOwner()) return;
+    if (!focusGrabbed_ || view_.editing() || view_.menu() || view_.keyOwner() ||
+        view_.focus.current(view_))
+        return;
     focusGrabbed_ = false;
     host_.returnFocus();
 }

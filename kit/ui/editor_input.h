@@ -15,6 +15,9 @@ namespace kit::ui {
 
 class View;
 
+// The resize grip: the square of this side in the editor's bottom-right corner.
+inline constexpr float kGripSize = 16.0f;
+
 struct Modifiers {
     bool shift = false;
     bool ctrl = false;
@@ -36,6 +39,9 @@ class InputHost {
     virtual void requestResize(uint32_t width, uint32_t height) = 0;
     virtual std::vector<MenuItem> paramMenu(uint32_t id) = 0;
     virtual void grabFocus() = 0;
+    // Whether the editor's window holds the keyboard focus now (hosts that
+    // cannot tell say yes).
+    virtual bool hasFocus() const { return true; }
     // Gives the keyboard focus back to the host window when the editor has it.
     virtual void returnFocus() = 0;
     // Asks for the clipboard's text; it arrives through EditorInput::paste.
@@ -67,6 +73,7 @@ class EditorInput {
   private:
     Point toView(double x, double y) const;
     void applyFocusRule();
+    bool focusKey(uint32_t key, Modifiers mods);
 
     View& view_;
     InputHost& host_;
@@ -75,6 +82,7 @@ class EditorInput {
     bool resizing_ = false;
     Point gripOffset_;
     bool focusGrabbed_ = false;
+    bool skipSpace_ = false;  // Space pressed a focused control: its text is not typed
 };
 
 }  // namespace kit::ui

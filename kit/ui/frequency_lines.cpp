@@ -3,6 +3,7 @@
 #include "kit/plugin.h"
 #include "kit/ui/colours.h"
 #include "kit/ui/drawing.h"
+#include "kit/ui/indication_marks.h"
 #include "kit/ui/param_steps.h"
 #include "kit/ui/trace.h"
 #include "kit/ui/value_entry.h"
@@ -31,8 +32,11 @@ FrequencyLines::FrequencyLines(Plugin& plugin, Rect r, std::vector<LineSpec> lin
 
 std::optional<Help> FrequencyLines::help() const {
     return Help{"Frequency lines",
-                "Drag a line sideways to set its frequency; right-click it for Reset and the "
-                "host's entries. A line without a knob is a mark."};
+                std::string("Drag a line sideways to set its frequency (Shift or Ctrl: fine), turn "
+                            "the wheel over it to step it, or double-click it to type a value. "
+                            "Right-click it for Reset") +
+                    (plugin_.hostHasParamMenu() ? " and the host's entries" : "") +
+                    ". A line without a knob is a mark."};
 }
 
 double FrequencyLines::frequency(const LineSpec& line) const {
@@ -95,7 +99,7 @@ void FrequencyLines::drag(Point pos, bool fine) {
     const double p =
         fine ? axisPosition(frequency(line)) + (pos.x - lastPointer_.x) / bounds.w * kFineDragRatio
              : (pos.x - bounds.x) / bounds.w;
-    lastPointer_ = pos;
+    lastPointer_ = hoverPos_ = pos;  // at release, the value shows while the pointer is on it
     double f = axisFrequency(std::clamp(p, 0.0, 1.0));
     if (const ParamInfo* info = infoOf(dragIndex_)) f = std::clamp(f, info->min, info->max);
     plugin_.setFromEditor(uint32_t(line.paramId), f);
@@ -114,6 +118,27 @@ void FrequencyLines::scroll(float dy, bool fine) {
     stepByWheel(plugin_, *info, dy, fine);
 }
 
+std::vector<FocusStop> FrequencyLines::focusStops() const {
+    std::vector<FocusStop> stops;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        if (lines_[i].paramId < 0 || (lines_[i].visible && !lines_[i].visible())) continue;
+        // Where the last draw put the handle and label.
+        const Top top = i < tops_.size() ? tops_[i] : Top{};
+        const Rect area = top.label.w > 0 ? top.handle.united(top.label) : top.handle;
+        stops.push_back({area, true});
+    }
+    return stops;
+}
+
+void FrequencyLines::focusTurn(size_t stop, float notches, bool fine) {
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        if (lines_[i].paramId < 0 || (lines_[i].visible && !lines_[i].visible())) continue;
+        if (stop-- > 0) continue;
+        if (const ParamInfo* info = infoOf(int(i))) stepByWheel(plugin_, *info, notches, fine);
+        return;
+    }
+}
+
 bool FrequencyLines::editableAt(Point pos) const {
     if (editBuffer) return entryBox_.contains(pos);
     const int line = lineAt(pos.x);
@@ -129,9 +154,32 @@ void FrequencyLines::commitEdit(std::string_view text) {
     if (const ParamInfo* info = infoOf(pressIndex_)) plugin_.setFromText(info->id, text);
 }
 
+bool FrequencyLines::clear(Rect r) const {
+    return std::none_of(keepClear.begin(), keepClear.end(), [&](Rect k) { return overlaps(r, k); });
+}
+
+// The handle at the stage's top edge and the label beside it, both moved
+// down below whatever they would lie on there.
+FrequencyLines::Top FrequencyLines::topOf(NVGcontext* vg, const LineSpec& line, float x) const {
+    const float labelW =
+        line.label.empty() ? 0.0f : textWidth(vg, line.label, kLabelFont, kLabelSize);
+    Top top;
+    for (float y = bounds.y;;) {
+        top.handle = {x - 3.0f, y, 6.0f, 6.0f};
+        top.label = line.label.empty() ? Rect{} : Rect{x + 4, y + 10, labelW, kLabelSize};
+        float below = y;
+        for (const Rect& k : keepClear)
+            if (overlaps(top.handle, k) || overlaps(top.label, k))
+                below = std::max(below, k.bottom() + 2);
+        if (below == y) return top;
+        y = below;
+    }
+}
+
 void FrequencyLines::draw(NVGcontext* vg) {
     const int picked = hovered ? pointedLine() : -1;
     entryBox_ = {};
+    tops_.assign(lines_.size(), Top{});
     for (size_t i = 0; i < lines_.size(); ++i) {
         const LineSpec& line = lines_[i];
         if (line.visible && !line.visible()) continue;
@@ -141,6 +189,7 @@ void FrequencyLines::draw(NVGcontext* vg) {
         const bool highlighted = !mark && (dragIndex_ == int(i) || picked == int(i));
         const NVGcolor c = line.colour ? line.colour() : role(Role::Accent);
         const NVGcolor ink = mark ? rgb(colour::secondaryText) : c;
+        const Top top = tops_[i] = topOf(vg, line, x);
 
         nvgBeginPath(vg);
         nvgMoveTo(vg, x, bounds.y);
@@ -150,43 +199,69 @@ void FrequencyLines::draw(NVGcontext* vg) {
         nvgStroke(vg);
         if (!mark) {
             nvgBeginPath(vg);
-            nvgRect(vg, x - 3.0f, bounds.y, 6.0f, 6.0f);
+            nvgRect(vg, top.handle.x, top.handle.y, top.handle.w, top.handle.h);
             nvgFillColor(vg, c);
             nvgFill(vg);
+            const ParamInfo* info = infoOf(int(i));
+            // While the host modulates it, a dotted line where the sound is.
+            if (info && plugin_.modulation(info->id) != 0.0) {
+                const float heard = std::round(xOf(plugin_.modulatedValue(info->id))) + 0.5f;
+                nvgBeginPath(vg);
+                for (float y = bounds.y + 8.0f; y < bounds.y + bounds.h; y += 6.0f) {
+                    nvgMoveTo(vg, heard, y);
+                    nvgLineTo(vg, heard, std::min(y + 3.0f, bounds.y + bounds.h));
+                }
+                nvgStrokeWidth(vg, 1.0f);
+                nvgStrokeColor(vg, c);
+                nvgStroke(vg);
+            }
+            // The host's marks left of the handle.
+            const ParamIndication* shown = info ? plugin_.indication(info->id) : nullptr;
+            if (shown && shown->any())
+                drawIndicationMarks(vg, *shown, {x - 10.0f, top.handle.y + 3.5f},
+                                    {x - 19.0f, top.handle.y + 3.5f});
+        } else {
+            tops_[i].handle = {};
         }
         if (!line.label.empty())
-            drawText(vg, x + 4, bounds.y + 10, line.label, kLabelFont, kLabelSize, ink,
+            drawText(vg, top.label.x, top.label.y, line.label, kLabelFont, kLabelSize, ink,
                      NVG_ALIGN_LEFT | NVG_ALIGN_TOP);
-        if (highlighted || (editBuffer && pressIndex_ == int(i))) drawValue(vg, int(i), x, ink);
+        if (highlighted || (editBuffer && pressIndex_ == int(i)))
+            drawValue(vg, int(i), top, x, ink);
     }
 }
 
 // The value beside the label, or the entry while it is typed. Where the
 // stage ends too soon or `keepClear` is in the way, it goes to the line's
 // left, and further left when that still lies on `keepClear`.
-void FrequencyLines::drawValue(NVGcontext* vg, int i, float x, NVGcolor ink) {
+void FrequencyLines::drawValue(NVGcontext* vg, int i, const Top& top, float x, NVGcolor ink) {
     const ParamInfo* info = infoOf(i);
     if (!info) return;
-    const std::string& label = lines_[i].label;
-    const float right =
-        x + 4 + (label.empty() ? 0.0f : textWidth(vg, label, kLabelFont, kLabelSize) + 5);
+    const float right = lines_[i].label.empty() ? x + 4 : top.label.right() + 5;
     auto place = [&](Rect r) {
         auto fits = [&](float at) {
-            return at + r.w <= bounds.right() && !overlaps({at, r.y, r.w, r.h}, keepClear);
+            return at + r.w <= bounds.right() && clear({at, r.y, r.w, r.h});
         };
         const float left = x - 4 - r.w;
-        r.x = fits(right) ? right : fits(left) ? left : std::min(left, keepClear.x - 4 - r.w);
+        if (fits(right) || fits(left)) {
+            r.x = fits(right) ? right : left;
+            return r;
+        }
+        r.x = left;
+        for (const Rect& k : keepClear)
+            if (overlaps({left, r.y, r.w, r.h}, k)) r.x = std::min(r.x, k.x - 4 - r.w);
         return r;
     };
+    const float y = top.handle.y;
     if (editBuffer && pressIndex_ == i) {
-        entryBox_ = place({0, bounds.y + 5, std::round(valueBoxWidthOf(vg, plugin_, *info)), 20});
+        entryBox_ = place({0, y + 5, std::round(valueBoxWidthOf(vg, plugin_, *info)), 20});
         entryBox_.x = std::round(entryBox_.x);
         fillValueBox(vg, entryBox_);
         drawValueEntry(vg, entryBox_, *editBuffer, entry && entry->replaceOnType);
         return;
     }
     const std::string text = plugin_.valueText(*info, plugin_.value(info->id));
-    const Rect at = place({0, bounds.y + 10, textWidth(vg, text, kLabelFont, kLabelSize), 9});
+    const Rect at = place({0, y + 10, textWidth(vg, text, kLabelFont, kLabelSize), 9});
     drawText(vg, at.x, at.y, text, kLabelFont, kLabelSize, ink, NVG_ALIGN_LEFT | NVG_ALIGN_TOP);
 }
 

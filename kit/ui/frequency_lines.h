@@ -44,6 +44,9 @@ class FrequencyLines : public Widget {
     void drag(Point pos, bool fine) override;
     void release() override;
     void scroll(float dy, bool fine) override;
+    // Each line with a parameter, at its handle and label.
+    std::vector<FocusStop> focusStops() const override;
+    void focusTurn(size_t stop, float notches, bool fine) override;
     void hover(Point pos) override;
     // A double click on the line the first click picked; while typing, the entry's box.
     bool editableAt(Point pos) const override;
@@ -59,15 +62,25 @@ class FrequencyLines : public Widget {
     // The view's text entry, for the selection shown while a typed character
     // would replace the proposed text.
     const TextEntry* entry = nullptr;
-    // Where the value must not go: buttons lying over the stage.
-    Rect keepClear;
+    // Where the handle, the label and the value must not go: buttons and text
+    // lying over the stage's top edge. A line whose handle or label would lie on
+    // one has them below it.
+    std::vector<Rect> keepClear;
+    // Where the last draw put line i's handle and label (empty when not drawn).
+    Rect handleBox(size_t i) const { return i < tops_.size() ? tops_[i].handle : Rect{}; }
+    Rect labelBox(size_t i) const { return i < tops_.size() ? tops_[i].label : Rect{}; }
 
   private:
     double frequency(const LineSpec& line) const;
     const ParamInfo* infoOf(int line) const;
     int pointedLine() const;
     float xOf(double f) const;
-    void drawValue(NVGcontext* vg, int line, float x, NVGcolor ink);
+    struct Top {
+        Rect handle, label;
+    };
+    Top topOf(NVGcontext* vg, const LineSpec& line, float x) const;
+    bool clear(Rect r) const;
+    void drawValue(NVGcontext* vg, int line, const Top& top, float x, NVGcolor ink);
 
     Plugin& plugin_;
     std::vector<LineSpec> lines_;
@@ -77,6 +90,7 @@ class FrequencyLines : public Widget {
     int wheelLine_ = -1;  // the line the wheel turns while the pointer stays where it was
     Point lastPointer_;   // of the last press or drag
     Rect entryBox_;
+    std::vector<Top> tops_;  // of the last draw
 };
 
 }  // namespace kit::ui

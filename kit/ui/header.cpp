@@ -37,10 +37,17 @@ Rect Header::zoomButton() const {
             kZoomWidth, kButton};
 }
 
-double Header::nextZoom(double zoom) {
+double Header::nextZoom(double zoom, const std::function<double(double)>& fitting) {
+    const auto fits = [&](double step) { return !fitting || fitting(step) >= step - 1e-9; };
     for (double step : kZoomCycle)
-        if (step > zoom + 0.01) return step;
+        if (step > zoom + 0.01 && fits(step)) return step;
+    for (double step : kZoomCycle)
+        if (fits(step)) return step;
     return kZoomCycle[0];
+}
+
+double Header::shownZoom() const {
+    return view_.fittingZoom ? view_.fittingZoom(plugin_.zoom()) : plugin_.zoom();
 }
 
 void Header::draw(NVGcontext* vg) {
@@ -66,7 +73,7 @@ void Header::draw(NVGcontext* vg) {
 
     drawButton(vg, helpButton(), "?", view_.helpMode, hot(helpButton()));
     char zoom[32];
-    std::snprintf(zoom, sizeof zoom, "%.0f %%", plugin_.zoom() * 100.0);
+    std::snprintf(zoom, sizeof zoom, "%.0f %%", shownZoom() * 100.0);
     drawButton(vg, zoomButton(), zoom, false, hot(zoomButton()));
 }
 
@@ -77,7 +84,7 @@ void Header::press(Point pos, bool) {
         view_.helpMode = on;
         view_.closeMenu();
     } else if (zoomButton().contains(pos)) {
-        plugin_.setZoom(nextZoom(plugin_.zoom()));
+        plugin_.setZoom(nextZoom(shownZoom(), view_.fittingZoom));
     }
 }
 

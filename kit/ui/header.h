@@ -5,6 +5,7 @@
 
 #include "kit/ui/widget.h"
 
+#include <functional>
 #include <string>
 
 namespace kit {
@@ -23,12 +24,16 @@ class Header final : public Widget {
 
     Rect helpButton() const;
     Rect zoomButton() const;
-    // The zoom the zoom button steps to from `zoom`.
-    static double nextZoom(double zoom);
+    // The zoom the zoom button steps to from `zoom`, past the steps that
+    // `fitting` (the zoom drawn for a zoom) would draw lower.
+    static double nextZoom(double zoom, const std::function<double(double)>& fitting = {});
+    // The zoom the editor is drawn at.
+    double shownZoom() const;
 
     void draw(NVGcontext* vg) override;
     void hover(Point pos) override { hoverPos_ = pos; }
     void press(Point pos, bool fine) override;
+    std::vector<FocusStop> focusStops() const override { return {{helpButton()}, {zoomButton()}}; }
 
   private:
     bool hot(Rect r) const { return hovered && r.contains(hoverPos_); }

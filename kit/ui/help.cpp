@@ -44,8 +44,8 @@ void drawHelpOverlay(NVGcontext* vg, const View& view) {
     nvgFill(vg);
 
     const Widget* target = view.helpTarget();
-    for (const auto& w : view.widgets()) {
-        if (!w->help()) continue;
+    auto outline = [&](const std::unique_ptr<Widget>& w) {
+        if (!w->help()) return;
         const bool isTarget = w.get() == target;
         const float s = isTarget ? 2.0f : 1.0f;
         const float grow = 3.0f + s / 2;
@@ -54,7 +54,9 @@ void drawHelpOverlay(NVGcontext* vg, const View& view) {
         nvgStrokeWidth(vg, s);
         nvgStrokeColor(vg, isTarget ? role(Role::AccentBright) : role(Role::Accent, 0.55f));
         nvgStroke(vg);
-    }
+    };
+    for (const auto& w : view.widgets()) outline(w);
+    for (const auto& w : view.helpSpots()) outline(w);
 
     Help help;
     if (const auto h = target ? target->help() : std::nullopt)

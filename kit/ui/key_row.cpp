@@ -2,6 +2,7 @@
 
 #include "kit/ui/colours.h"
 #include "kit/ui/drawing.h"
+#include "kit/ui/indication_marks.h"
 
 #include <algorithm>
 
@@ -60,6 +61,13 @@ std::optional<Help> KeyRow::help() const {
     return Help{std::string(info->name), std::string(info->help)};
 }
 
+std::vector<FocusStop> KeyRow::focusStops() const {
+    std::vector<FocusStop> stops;
+    for (const Rect& key : cells.size() == items.size() ? cells : equalCells())
+        stops.push_back({key});
+    return stops;
+}
+
 void KeyRow::press(Point pos, bool) {
     const size_t i = hitIndex(pos.x);
     if (i < cells.size() && cells[i].contains(pos)) activate(i);
@@ -89,6 +97,12 @@ void KeyRow::draw(NVGcontext* vg) {
             drawLabel(vg, ((f.x + f.w - 8.0f) + (f.x + 22.0f)) / 2, f.y + f.h / 2, items[i].label,
                       ink, centred);
         }
+        // The host's marks in the top right corner of a parameter's last key.
+        const bool lastOfItsParameter = i + 1 == items.size() || items[i + 1].info != items[i].info;
+        const ParamIndication* shown = plugin.indication(items[i].info->id);
+        if (lastOfItsParameter && shown && shown->any())
+            drawIndicationMarks(vg, *shown, {f.x + f.w - 17.0f, f.y + 6.5f},
+                                {f.x + f.w - 7.5f, f.y + 6.5f});
     }
 }
 

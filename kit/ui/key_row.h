@@ -26,6 +26,7 @@ class KeyRow : public Widget {
     std::optional<Help> help() const override;
     void press(Point pos, bool fine) override;
     void hover(Point pos) override;
+    std::vector<FocusStop> focusStops() const override;
 
     virtual bool isOn(size_t i) const = 0;
     virtual void activate(size_t i) = 0;

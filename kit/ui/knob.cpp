@@ -2,6 +2,7 @@
 
 #include "kit/ui/colours.h"
 #include "kit/ui/drawing.h"
+#include "kit/ui/indication_marks.h"
 #include "kit/ui/param_steps.h"
 #include "kit/ui/value_entry.h"
 
@@ -66,6 +67,8 @@ void Knob::draw(NVGcontext* vg) {
         nvgStroke(vg);
     }
 
+    if (plugin.modulation(info->id) != 0.0) drawModulation(vg, cx, cy, r, v);
+
     nvgBeginPath(vg);
     nvgCircle(vg, cx, cy, g.capRadius);
     nvgFillColor(vg, rgb(colour::buttonFace));
@@ -92,9 +95,36 @@ void Knob::draw(NVGcontext* vg) {
                  NVG_ALIGN_CENTER | NVG_ALIGN_MIDDLE);
     }
 
+    // The host's marks beside the dial's top: mapped at the left, automated at the right.
+    if (const ParamIndication* shown = plugin.indication(info->id); shown && shown->any())
+        drawIndicationMarks(vg, *shown, {cx - g.dial / 2 - 6.5f, bounds.y + 4.5f},
+                            {cx + g.dial / 2 + 6.5f, bounds.y + 4.5f});
+
     shownLabel = label.empty() ? std::string(info->name) : label;
     drawLabel(vg, cx, box.y + 24, shownLabel, rgb(colour::secondaryText),
               NVG_ALIGN_CENTER | NVG_ALIGN_TOP);
+}
+
+// The host's modulation: a thin arc inside the track from the set value to
+// the one heard, and a dot on the track where the heard value sits.
+void Knob::drawModulation(NVGcontext* vg, float cx, float cy, float r, double v) const {
+    const Geometry& g = geometry();
+    const double heard = toNormalised(*info, plugin.modulatedValue(info->id));
+    const float inner = r - g.stroke;
+    const float from = angle(std::min(v, heard)), to = angle(std::max(v, heard));
+    if (to - from > 0.001f) {
+        nvgBeginPath(vg);
+        nvgArc(vg, cx, cy, inner, from, to, NVG_CW);
+        nvgLineCap(vg, NVG_BUTT);
+        nvgStrokeWidth(vg, g.pointerWidth);
+        nvgStrokeColor(vg, role(Role::AccentText));
+        nvgStroke(vg);
+    }
+    const float a = angle(heard);
+    nvgBeginPath(vg);
+    nvgCircle(vg, cx + r * std::cos(a), cy + r * std::sin(a), g.stroke * 0.75f);
+    nvgFillColor(vg, rgb(colour::primaryText));
+    nvgFill(vg);
 }
 
 void Knob::press(Point pos, bool) {

@@ -32,6 +32,7 @@ class Knob : public Control {
     void release() override;
     bool doubleClick() override;
     void scroll(float dy, bool fine) override;
+    std::vector<FocusStop> focusStops() const override { return {{bounds, true}}; }
     bool editableAt(Point pos) const override;
     std::string editText() const override;
     void commitEdit(std::string_view text) override;
@@ -54,6 +55,7 @@ class Knob : public Control {
 
   private:
     double position() const;
+    void drawModulation(NVGcontext* vg, float cx, float cy, float r, double v) const;
 
     bool gestureOpen_ = false;  // between press and release
 };

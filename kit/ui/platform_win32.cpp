@@ -43,4 +43,21 @@ void returnFocus(PuglView* view) {
     if (window && parent && GetFocus() == window) SetFocus(parent);
 }
 
+PixelSize workArea(PuglWorld*, PuglNativeView parent) {
+    RECT work{};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (parent &&
+        GetMonitorInfoW(MonitorFromWindow(reinterpret_cast<HWND>(parent), MONITOR_DEFAULTTONEAREST),
+                        &monitor))
+        work = monitor.rcWork;
+    else if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0))
+        return {};
+    if (work.right <= work.left || work.bottom <= work.top) return {};
+    return {uint32_t(work.right - work.left), uint32_t(work.bottom - work.top)};
+}
+
+// Pugl answers WM_GETMINMAXINFO from its own size hints.
+void setSizeHints(PuglView*, PixelSize, PixelSize) {}
+
 }  // namespace kit::ui::platform

@@ -12,6 +12,8 @@ namespace {
 
 constexpr float kGap = 8.0f;
 constexpr float kArrow = 28.0f;
+// The name field grows with the bar up to this; the arrow follows it.
+constexpr float kNameMaximum = 320.0f;
 constexpr int kRightGroup = 7;  // Save .. Mutate
 
 struct Button {
@@ -58,18 +60,28 @@ std::optional<Rect> PresetBar::box(Element element) const {
         saveX = x;
         right = x - kGap;
     }
+    const float nameX = bounds.x + kArrow + kGap;
+    const float nameW = std::clamp(saveX - 2 * kGap - kArrow - nameX, 0.0f, kNameMaximum);
     switch (element) {
         case Element::Previous:
             return Rect{bounds.x, bounds.y, kArrow, bounds.h};
         case Element::Next:
-            return Rect{saveX - kGap - kArrow, bounds.y, kArrow, bounds.h};
-        case Element::Name: {
-            const float x = bounds.x + kArrow + kGap;
-            return Rect{x, bounds.y, std::max(0.0f, saveX - 2 * kGap - kArrow - x), bounds.h};
-        }
+            return Rect{nameX + nameW + kGap, bounds.y, kArrow, bounds.h};
+        case Element::Name:
+            return Rect{nameX, bounds.y, nameW, bounds.h};
         default:
             return std::nullopt;
     }
+}
+
+// Left to right, as the elements stand.
+std::vector<FocusStop> PresetBar::focusStops() const {
+    std::vector<FocusStop> stops;
+    for (const Element e : kHitOrder)
+        if (const auto r = box(e)) stops.push_back({*r});
+    std::sort(stops.begin(), stops.end(),
+              [](const FocusStop& a, const FocusStop& b) { return a.area.x < b.area.x; });
+    return stops;
 }
 
 void PresetBar::stepPreset(int direction) {
@@ -96,6 +108,7 @@ std::optional<Help> PresetBar::help() const {
 }
 
 void PresetBar::press(Point pos, bool) {
+    notice_.clear();
     for (Element e : kHitOrder) {
         const auto r = box(e);
         if (!r || !r->contains(pos)) continue;
@@ -145,12 +158,26 @@ std::string PresetBar::editText() const {
 }
 
 void PresetBar::commitEdit(std::string_view text) {
-    plugin_->savePreset(text);
+    constexpr std::string_view kRefused = "<>:\"/\\|?*";
+    std::string why;
+    if (!plugin_->savePreset(text, &why)) {
+        notice_.show("Not saved: " + why, true);
+        return;
+    }
+    const std::string& saved = plugin_->currentPresetName();
+    if (text.find_first_of(kRefused) != std::string_view::npos)
+        notice_.show("Saved as \"" + saved + "\": names hold none of " + std::string(kRefused),
+                     false);
+    else if (saved != text)
+        notice_.show("Saved as \"" + saved + "\": no dots or spaces at the ends", false);
 }
 
 void PresetBar::draw(NVGcontext* vg) {
     auto button = [&](Element e, std::string_view label) {
-        if (const auto r = box(e)) drawButton(vg, *r, label, false, hot(*r));
+        const bool enabled = e == Element::Undo   ? plugin_->canUndo()
+                             : e == Element::Redo ? plugin_->canRedo()
+                                                  : true;
+        if (const auto r = box(e)) drawButton(vg, *r, label, false, hot(*r), enabled);
     };
     button(Element::Previous, "<");
     button(Element::Next, ">");
@@ -166,7 +193,22 @@ void PresetBar::draw(NVGcontext* vg) {
     drawLabel(vg, cx - ab.w / 4, cy, "A", plugin_->slotB() ? unlit : lit, centred);
     drawLabel(vg, cx + ab.w / 4, cy, "B", plugin_->slotB() ? lit : unlit, centred);
 
-    drawNameField(vg, *box(Element::Name));
+    const Rect name = *box(Element::Name);
+    drawNameField(vg, name);
+    if (!editBuffer)
+        notice_.draw(vg, {bounds.x, bounds.y, name.right() + kGap + kArrow - bounds.x, bounds.h});
+}
+
+// The name, and after it a dot while the setting differs from the preset's.
+void PresetBar::drawModifiedName(NVGcontext* vg, Rect n, const std::string& name) const {
+    const float m = n.y + 16;
+    const float w = drawText(vg, n.x + 8, m, name, "mono", 12, role(Role::AccentText),
+                             NVG_ALIGN_LEFT | NVG_ALIGN_MIDDLE);
+    if (!plugin_->presetModified()) return;
+    nvgBeginPath(vg);
+    nvgCircle(vg, n.x + 8 + w + 7, m, 2.5f);
+    nvgFillColor(vg, role(Role::AccentText));
+    nvgFill(vg);
 }
 
 void PresetBar::drawNameField(NVGcontext* vg, Rect n) const {
@@ -194,7 +236,7 @@ void PresetBar::drawNameField(NVGcontext* vg, Rect n) const {
         if (name.empty())
             drawText(vg, n.x + 8, m, "No preset", "mono", 12, rgb(colour::secondaryText), left);
         else
-            drawText(vg, n.x + 8, m, name, "mono", 12, role(Role::AccentText), left);
+            drawModifiedName(vg, n, name);
         const float cx = n.x + n.w - 12;
         const float tip = *browserOpen_ ? -2.0f : 2.0f;  // down while closed, up while open
         nvgBeginPath(vg);

@@ -131,9 +131,13 @@ std::vector<PresetBrowser::Row> PresetBrowser::rows() const {
     std::vector<Row> out;
     const std::string* previous = nullptr;
     for (const PresetEntry& entry : filtered()) {
-        if (grouped && (!previous || *previous != entry.category)) {
+        const bool newGroup = !previous || *previous != entry.category;
+        if (grouped && newGroup) {
             // A header never ends a column: it moves to the top of the next.
             if (rpc > 1 && static_cast<int>(out.size()) % rpc == rpc - 1) out.push_back({});
+            out.push_back({Row::Kind::Header, entry.category, false});
+        } else if (grouped && rpc > 1 && static_cast<int>(out.size()) % rpc == 0) {
+            // A column that goes on with a category starts with its header again.
             out.push_back({Row::Kind::Header, entry.category, false});
         }
         previous = &entry.category;
@@ -143,12 +147,22 @@ std::vector<PresetBrowser::Row> PresetBrowser::rows() const {
 }
 
 // ---- behaviour -------------------------------------------------------------
+// An opening browser reads the list afresh and puts the caret in Search.
 void PresetBrowser::refreshList() {
-    if (state_->open && !wasOpen_) entries_ = plugin_->presetEntries();
+    const bool opening = state_->open && !wasOpen_;
     wasOpen_ = state_->open;
+    if (!state_->open) notice_.clear();
+    if (state_->open && (plugin_->presets().refreshFavourites() || opening))
+        entries_ = plugin_->presetEntries();
+    if (opening) view_->edit(this);
 }
 
-void PresetBrowser::tick(double) {
+bool PresetBrowser::animating() const {
+    return state_->open && (notice_.shown() || plugin_->presets().favouritesChanged());
+}
+
+void PresetBrowser::tick(double dt) {
+    notice_.tick(dt);
     refreshList();
     if (state_->open)
         layoutChips();
@@ -164,13 +178,17 @@ std::optional<Help> PresetBrowser::help() const {
                 "wheel scrolls, Up and Down step through, Escape closes."};
 }
 
-void PresetBrowser::press(Point pos, bool) {
+// Whatever the click does, the caret stays in Search while the browser is open.
+void PresetBrowser::press(Point pos, bool fine) {
+    notice_.clear();
+    act(pos, fine);
+    if (state_->open && !editBuffer) view_->edit(this);
+}
+
+void PresetBrowser::act(Point pos, bool) {
     refreshList();
     layoutChips();
-    if (searchField().contains(pos)) {
-        view_->edit(this);
-        return;
-    }
+    if (searchField().contains(pos)) return;
     if (closeButton().contains(pos)) {
         state_->open = false;
         return;
@@ -192,7 +210,9 @@ void PresetBrowser::press(Point pos, bool) {
             !r.contains(pos))
             continue;
         if (pos.x - r.x < kStarZone) {
-            plugin_->presets().setFavourite(list[i].text, !list[i].favourite);
+            std::string why;
+            if (!plugin_->presets().setFavourite(list[i].text, !list[i].favourite, &why))
+                notice_.show("Star not saved: " + why, true);
             entries_ = plugin_->presetEntries();
         } else {
             plugin_->loadPreset(list[i].text);
@@ -208,6 +228,7 @@ void PresetBrowser::scroll(float amount, bool) {
 }
 
 void PresetBrowser::commitEdit(std::string_view text) {
+    if (text == state_->search) return;
     state_->search = std::string(text);
     state_->scrollColumn = 0;
 }
@@ -305,6 +326,8 @@ void PresetBrowser::draw(NVGcontext* vg) {
               std::to_string(n) + (n == 1 ? " preset" : " presets"), rgb(colour::secondaryText),
               leftMiddle);
     drawButton(vg, closeButton(), "Close", false, hot(closeButton()));
+    const float noticeX = s.right() + kMargin;
+    notice_.draw(vg, {noticeX, b.y + kMargin, closeButton().x - kMargin - noticeX, 32});
 
     const float top = listTop();
     nvgBeginPath(vg);

@@ -1,12 +1,14 @@
 // kit::ui::PresetBrowser: the overlay below the header that lists every
 // preset, factory and user, grouped by category in columns. A click loads a
 // preset and leaves the browser open; the star beside a name makes it a
-// favourite. A search field and chips narrow the list, the wheel scrolls it
-// sideways by whole columns, Up and Down step through it, Escape closes it.
+// favourite (a star that cannot be written says so beside the search field;
+// stars set by other instances show within a frame). A search field and chips narrow the list, the
+// wheel scrolls it sideways by whole columns, Up and Down step through it, Escape closes it.
 #pragma once
 
 #include "kit/preset_library.h"
 #include "kit/ui/browser_state.h"
+#include "kit/ui/notice.h"
 #include "kit/ui/widget.h"
 
 #include <string>
@@ -52,9 +54,13 @@ class PresetBrowser final : public Widget {
 
     void draw(NVGcontext* vg) override;
     void tick(double dt) override;
+    // While open: a notice shows, or another instance changed the stars.
+    bool animating() const override;
+    const Notice& notice() const { return notice_; }
     bool interactive() const override { return state_->open; }
     std::optional<Help> help() const override;
     void press(Point pos, bool fine) override;
+    bool editableAt(Point pos) const override { return searchField().contains(pos); }
     void scroll(float amount, bool fine) override;
     void hover(Point pos) override { pointer_ = pos; }
     std::string editText() const override { return state_->search; }
@@ -64,6 +70,7 @@ class PresetBrowser final : public Widget {
 
   private:
     void refreshList();
+    void act(Point pos, bool fine);
     void layoutChips();
     float listTop() const;
     float listBottom() const { return bounds.y + bounds.h - kMargin; }
@@ -81,6 +88,7 @@ class PresetBrowser final : public Widget {
     bool wasOpen_ = false;
     std::vector<Chip> chips_;
     Point pointer_;
+    Notice notice_;
 };
 
 }  // namespace kit::ui

@@ -39,18 +39,22 @@ void Stage::advance(double dt) {
     const bool active =
         std::any_of(traces_.begin(), traces_.end(), [](const auto& t) { return t->busy(); });
     for (const auto& trace : traces_) trace->tick(dt);
+    looked_ = true;
     // Four trail time constants (of twice the trails length) after the last activity.
     holdTime_ = active ? 8.0 * settings_.trails : std::max(0.0, holdTime_ - dt);
 }
 
 void Stage::prerender(NVGcontext* vg, float scale, double dt) {
     scale_ = scale;
-    if (settings_.frozen) return;
+    // Frozen, the picture holds; a stage built while frozen (the editor
+    // made anew) first takes one look, or it would hold an empty picture.
+    if (settings_.frozen && looked_) return;
     const int w = std::max(1, int(std::lround(bounds.w * scale)));
     const int h = std::max(1, int(std::lround(bounds.h * scale)));
     if (!layer_->ensure(vg, w, h)) return;
-    advance(dt);
-    drawTrails(vg, scale, dt);
+    const double step = settings_.frozen ? 0.0 : dt;
+    advance(step);
+    drawTrails(vg, scale, step);
 }
 
 void Stage::drawTrails(NVGcontext* vg, float scale, double dt) {
@@ -59,11 +63,11 @@ void Stage::drawTrails(NVGcontext* vg, float scale, double dt) {
     fadeTime_ += dt;
     const double t = settings_.trails;
     const double f = t <= 0.0 ? 1.0 : 1.0 - std::exp(-fadeTime_ / (2.0 * t));
-    if (f >= kSmallestFade && f > 0.0) {
-        nvgBeginPath(vg);
-        nvgRect(vg, 0, 0, bounds.w, bounds.h);
-        nvgFillColor(vg, nvgRGBAf(0, 0, 0, float(f)));
-        nvgFill(vg);
+    // Coming to rest wipes what the fade has left; the stage draws no more frames.
+    const bool resting = wasHolding_ && holdTime_ <= 0.0;
+    wasHolding_ = holdTime_ > 0.0;
+    if (resting || (f >= kSmallestFade && f > 0.0)) {
+        fade(vg, resting ? 1.0 : f);
         fadeTime_ = 0.0;
     }
     nvgGlobalCompositeBlendFunc(vg, NVG_ONE, NVG_ONE);
@@ -71,6 +75,32 @@ void Stage::drawTrails(NVGcontext* vg, float scale, double dt) {
         trace->drawTrail(vg, {0, 0, bounds.w, bounds.h}, settings_.glow);
     nvgEndFrame(vg);
     Layer::unbind();
+}
+
+// Multiplies the layer by 1 - f, then takes one 8-bit step off every
+// channel: a multiply alone stalls where a step rounds back to the same value
+// (below 0.5 / f), and would leave a faint copy of everything that ever moved.
+// The step is done as d - (d' + step) with d' = 1 - d, since blending only adds.
+void Stage::fade(NVGcontext* vg, double f) {
+    const Rect all{-2, -2, bounds.w + 4, bounds.h + 4};  // past the edges' antialiasing
+    auto fill = [&](NVGcolor c) {
+        nvgBeginPath(vg);
+        nvgRect(vg, all.x, all.y, all.w, all.h);
+        nvgFillColor(vg, c);
+        nvgFill(vg);
+    };
+    fill(nvgRGBAf(0, 0, 0, float(f)));
+    if (f >= 1.0) return;
+    auto invert = [&] {
+        nvgGlobalCompositeBlendFuncSeparate(vg, NVG_ONE_MINUS_DST_COLOR, NVG_ZERO, NVG_ZERO,
+                                            NVG_ONE);
+        fill(nvgRGBf(1, 1, 1));
+    };
+    invert();
+    nvgGlobalCompositeBlendFuncSeparate(vg, NVG_ONE, NVG_ONE, NVG_ZERO, NVG_ONE);
+    fill(nvgRGB(1, 1, 1));
+    invert();
+    nvgGlobalCompositeOperation(vg, NVG_SOURCE_OVER);
 }
 
 void Stage::draw(NVGcontext* vg) {

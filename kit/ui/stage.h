@@ -45,6 +45,7 @@ class Stage : public Widget {
 
   private:
     void drawTrails(NVGcontext* vg, float scale, double dt);
+    void fade(NVGcontext* vg, double f);
 
     Layer* layer_;
     StageSettings& settings_;
@@ -52,6 +53,8 @@ class Stage : public Widget {
     float scale_ = 1.0f;     // pixels per view unit at the last prerender
     double fadeTime_ = 0.0;  // gathered since the layer was last faded
     double holdTime_ = 0.0;
+    bool wasHolding_ = false;  // the last trail pass still held frames
+    bool looked_ = false;  // the traces have ticked at least once
 };
 
 }  // namespace kit::ui

@@ -21,6 +21,9 @@ class StageControls : public Widget {
     void press(Point pos, bool fine) override;
     void hover(Point pos) override { hoverPos_ = pos; }
     std::optional<Help> help() const override;
+    std::vector<FocusStop> focusStops() const override {
+        return {{button(0)}, {button(1)}, {button(2)}};
+    }
 
     // The plate behind the buttons (drawn with `backdrop`).
     Rect plate() const { return {bounds.x - 2, bounds.y - 6, bounds.w + 8, bounds.h + 8}; }

@@ -1,6 +1,7 @@
 #include "kit/ui/view.h"
 
 #include "kit/ui/help.h"
+#include "kit/ui/help_spot.h"
 
 #include <nanovg.h>
 
@@ -20,7 +21,13 @@ Widget* View::widgetAt(Point pos) const {
     return nullptr;
 }
 
+void View::addHelpSpot(Rect area, Help help) {
+    helpSpots_.push_back(std::make_unique<HelpSpot>(area, std::move(help)));
+}
+
 Widget* View::helpWidgetAt(Point pos) const {
+    for (const auto& spot : helpSpots_)
+        if (spot->bounds.contains(pos)) return spot.get();
     for (auto it = widgets_.rbegin(); it != widgets_.rend(); ++it)
         if ((*it)->bounds.contains(pos) && (*it)->helpAt(pos) && (*it)->help()) return it->get();
     return nullptr;
@@ -63,8 +70,11 @@ void View::press(Point pos, bool fine, bool doubleClick) {
     if (entry_.widget) {
         Widget* under = widgetAt(pos);
         if (under == entry_.widget && under->editableAt(pos)) return;
+        // The entry of a panel that holds the keys (the browser's search) does
+        // not swallow the click that ends it.
+        const bool goesOn = entry_.widget->capturesKeys();
         endEdit(true);
-        return;
+        if (!goesOn) return;
     }
     if (menu_) {
         if (menu_->click(pos)) menu_.reset();
@@ -123,9 +133,15 @@ void View::keyCommand(KeyCommand cmd) {
             case KeyCommand::Tab:
                 endEdit(true);
                 return;
-            case KeyCommand::Escape:
+            case KeyCommand::Escape: {
+                // Escape in the key owner's own entry before anything was
+                // typed there also reaches the owner (it closes the browser).
+                Widget* w = entry_.widget;
+                const bool untouched = entry_.replaceOnType;
                 endEdit(false);
+                if (untouched && w->capturesKeys()) w->keyCommand(cmd);
                 return;
+            }
             case KeyCommand::Backspace:
                 entry_.backspace();
                 return;
@@ -171,7 +187,9 @@ void View::reset(Size size) {
     endEdit(true);
     menu_.reset();
     helpTarget_ = pressed_ = hovered_ = fileTarget_ = nullptr;
+    focus.clear();
     widgets_.clear();
+    helpSpots_.clear();
     size_ = size;
     layersUsed_ = 0;
 }
@@ -260,6 +278,7 @@ void View::drawOver(NVGcontext* vg, Rect area, const Widget& split) {
 }
 
 void View::drawOverlays(NVGcontext* vg) {
+    drawSaved(vg, [&] { focus.draw(vg, *this); });
     if (helpMode) drawSaved(vg, [&] { drawHelpOverlay(vg, *this); });
     if (menu_) drawSaved(vg, [&] { menu_->draw(vg); });
 }

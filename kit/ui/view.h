@@ -5,11 +5,13 @@
 #pragma once
 
 #include "kit/ui/geometry.h"
+#include "kit/ui/keyboard_focus.h"
 #include "kit/ui/layer.h"
 #include "kit/ui/popup_menu.h"
 #include "kit/ui/text_entry.h"
 #include "kit/ui/widget.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,8 +44,16 @@ class View {
     std::string productName, productDescription, version, wordmark;
     // Help mode; the Header's help button toggles it.
     bool helpMode = false;
+    // Help for a part of the editor that is no widget (the zoom button, the
+    // grip): help mode finds these before the widgets; a reset removes them.
+    void addHelpSpot(Rect area, Help help);
+    const std::vector<std::unique_ptr<Widget>>& helpSpots() const { return helpSpots_; }
     // Measures menu rows; the Window supplies one backed by its NanoVG context.
     TextMeasure measureText;
+    // The zoom the editor is drawn at for a zoom the plug-in holds: lower where
+    // the screen is too small for it. The Window supplies it; without one
+    // every zoom fits.
+    std::function<double(double)> fittingZoom;
 
     // ---- events from the Window ------------------------------------------
     void pointerMove(Point pos, bool fine);
@@ -62,6 +72,9 @@ class View {
     // Commits a running entry, closes the menu, deletes every widget.
     void reset(Size size);
     bool animating() const;
+
+    // The control Tab moves to; a reset clears it.
+    KeyboardFocus focus;
 
     // ---- text entry ----------------------------------------------------------
     void edit(Widget* widget);
@@ -110,6 +123,7 @@ class View {
 
     Size size_;
     std::vector<std::unique_ptr<Widget>> widgets_;
+    std::vector<std::unique_ptr<Widget>> helpSpots_;
     std::vector<std::unique_ptr<Layer>> layers_;
     size_t layersUsed_ = 0;
     Widget* pressed_ = nullptr;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 struct NVGcontext;
 
@@ -35,6 +36,13 @@ struct DragPayload {
 };
 
 using Paths = std::span<const std::string>;
+
+// A place the keyboard focus stops at: a dial the arrow keys turn (a knob, a
+// line), or a button or key that Space and Enter press as a click would.
+struct FocusStop {
+    Rect area;
+    bool turns = false;
+};
 
 class Layer;
 
@@ -93,6 +101,11 @@ class Widget {
     virtual std::optional<DragPayload> dragPayload() const { return std::nullopt; }
     virtual bool acceptsPayload(const DragPayload& /*payload*/) const { return false; }
     virtual void dropPayload(const DragPayload& /*payload*/) {}
+
+    // The places Tab stops at in this widget, in its own order.
+    virtual std::vector<FocusStop> focusStops() const { return {}; }
+    // An arrow key on a dial stop: `notches` as the wheel would turn it.
+    virtual void focusTurn(size_t /*stop*/, float notches, bool fine) { scroll(notches, fine); }
 };
 
 }  // namespace kit::ui

@@ -7,6 +7,7 @@
 #include "kit/ui/fonts.h"
 #include "kit/ui/gl_functions.h"
 #include "kit/ui/header.h"
+#include "kit/ui/help_spot.h"
 #include "kit/ui/platform.h"
 #include "kit/ui/preset_bar.h"
 #include "kit/ui/preset_browser.h"
@@ -31,6 +32,15 @@ namespace {
 
 constexpr double kFirstStep = 1.0 / 60.0;
 constexpr float kGripMark = 4.0f;
+constexpr double kSmallestZoom = 0.5;
+// The largest editor where the screen's size is not known: far more than any
+// one screen shows, far less than a GL driver can no longer draw.
+constexpr platform::PixelSize kCeiling = {7680, 4320};
+
+platform::PixelSize screenLimit(platform::PixelSize area) {
+    if (area.width == 0 || area.height == 0) return kCeiling;
+    return {std::min(area.width, kCeiling.width), std::min(area.height, kCeiling.height)};
+}
 
 uint32_t toPixels(double units, double scale) {
     return static_cast<uint32_t>(std::max(0L, std::lround(units * scale)));
@@ -58,8 +68,15 @@ Button buttonOf(uint32_t button) {
 
 Window::Window(Plugin& plugin, double scale)
     : plugin_(&plugin), scale_(scale), input_(view_, *this) {
+    // A busy X server may refuse a new connection for a moment (EAGAIN).
+    for (int attempt = 0; attempt < 5 && !world_; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        world_ = puglNewWorld(PUGL_MODULE, 0);
+    }
+    limit_ = screenLimit(world_ ? platform::workArea(world_, 0) : platform::PixelSize{});
+    scale_ = fittingScale(scale);
     input_.scale = scale_;
-    view_.reset(plugin.editorSize());
+    view_.reset(fittedView(plugin.editorSize()));
     if (const clap_plugin_descriptor* d = plugin.descriptor()) {
         view_.productName = d->name ? d->name : "";
         view_.version = d->version ? d->version : "";
@@ -67,6 +84,7 @@ Window::Window(Plugin& plugin, double scale)
             d->vendor && std::string_view(d->vendor) == "vrm" ? "" : "TOLVO by Mr. vrm";
     }
     view_.productDescription = std::string(plugin.helpText());
+    view_.fittingZoom = [this](double zoom) { return fittingScale(zoom); };
     view_.measureText = [this](std::string_view text, bool labelStyle) {
         if (!vg_) return 7.2f * static_cast<float>(text.size());
         return labelStyle ? labelWidth(vg_, text) : textWidth(vg_, text, "mono", 12.0f);
@@ -74,13 +92,8 @@ Window::Window(Plugin& plugin, double scale)
     frameCaptureDir_ = shotVariable("KIT_SHOT_FRAMES");
     picture_.plain = shotVariable("KIT_PLAIN_FRAMES").has_value();
     lastValues_.assign(plugin.params().count(), std::numeric_limits<double>::quiet_NaN());
+    lastOffsets_.assign(plugin.params().count(), 0.0);
     rebuild();
-
-    // A busy X server may refuse a new connection for a moment (EAGAIN).
-    for (int attempt = 0; attempt < 5 && !world_; ++attempt) {
-        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        world_ = puglNewWorld(PUGL_MODULE, 0);
-    }
     if (!world_) return;
     puglSetClassName(world_, platform::windowClassName().c_str());
     puglView_ = puglNewView(world_);
@@ -89,10 +102,10 @@ Window::Window(Plugin& plugin, double scale)
     puglSetBackend(puglView_, puglGlBackend());
     puglSetEventFunc(puglView_, &Window::dispatch);
     puglSetWindowTitle(puglView_, view_.productName.c_str());
-    puglSetSizeHint(puglView_, PUGL_DEFAULT_SIZE, static_cast<PuglSpan>(width()),
-                    static_cast<PuglSpan>(height()));
+    // Resizable, so that the window's size hints say how far the editor
+    // grows and shrinks (hosts that embed it read them).
     const std::pair<PuglViewHint, int> hints[] = {
-        {PUGL_RESIZABLE, PUGL_FALSE},
+        {PUGL_RESIZABLE, plugin.resizable() ? PUGL_TRUE : PUGL_FALSE},
         {PUGL_DOUBLE_BUFFER, PUGL_TRUE},
         {PUGL_SWAP_INTERVAL, 0},
         {PUGL_STENCIL_BITS, 8},
@@ -108,6 +121,7 @@ Window::Window(Plugin& plugin, double scale)
         {PUGL_IGNORE_KEY_REPEAT, PUGL_FALSE},
     };
     for (const auto& [hint, value] : hints) puglSetViewHint(puglView_, hint, value);
+    resizeWindow();
 }
 
 Window::~Window() {
@@ -136,16 +150,41 @@ bool Window::getSize(uint32_t* w, uint32_t* h) {
     return true;
 }
 
+double Window::fittingScale(double zoom) const {
+    // The scale at which the smallest editor still fits, never below the
+    // smallest zoom.
+    const kit::Size base =
+        plugin_->resizable() ? plugin_->minimumEditorSize() : plugin_->editorSize();
+    double fit = zoom;
+    if (base.width > 0) fit = std::min(fit, limit_.width / double(base.width));
+    if (base.height > 0) fit = std::min(fit, limit_.height / double(base.height));
+    return std::max(std::min(zoom, kSmallestZoom), fit);
+}
+
 bool Window::adjustSize(uint32_t* w, uint32_t* h) {
+    fit(w, h);
+    return true;
+}
+
+void Window::fit(uint32_t* w, uint32_t* h) const {
     if (plugin_->resizable()) {
         const kit::Size minimum = plugin_->minimumEditorSize();
-        *w = std::max(*w, toPixels(minimum.width, scale_));
-        *h = std::max(*h, toPixels(minimum.height, scale_));
+        *w = std::min(std::max(*w, toPixels(minimum.width, scale_)), limit_.width);
+        *h = std::min(std::max(*h, toPixels(minimum.height, scale_)), limit_.height);
     } else {
         *w = width();
         *h = height();
     }
-    return true;
+}
+
+Size Window::fittedView(Size size) const {
+    uint32_t w = toPixels(size.width, scale_), h = toPixels(size.height, scale_);
+    if (!plugin_->resizable()) return size;
+    const uint32_t was[] = {w, h};
+    fit(&w, &h);
+    if (w != was[0]) size.width = static_cast<float>(w / scale_);
+    if (h != was[1]) size.height = static_cast<float>(h / scale_);
+    return size;
 }
 
 bool Window::setSize(uint32_t w, uint32_t h) {
@@ -153,21 +192,58 @@ bool Window::setSize(uint32_t w, uint32_t h) {
     adjustSize(&aw, &ah);
     if (aw != w || ah != h) return false;
     if (w == width() && h == height()) return true;
+    takeSize(w, h);
+    resizeWindow();
+    return true;
+}
+
+void Window::takeSize(uint32_t w, uint32_t h) {
     const Size size = {static_cast<float>(w / scale_), static_cast<float>(h / scale_)};
-    storeUserSize(size.width, size.height);
+    // The user's own size stays as it was while the screen only shows less of it.
+    const Size shown = fittedView(plugin_->editorSize());
+    if (w != toPixels(shown.width, scale_) || h != toPixels(shown.height, scale_))
+        storeUserSize(size.width, size.height);
     view_.reset(size);
     rebuild();
     input_.dirty = true;
     resizedShots_ = 0;
-    if (puglView_) puglSetSize(puglView_, w, h);
-    return true;
 }
 
-void Window::setScale(double scale) {
-    scale_ = scale;
-    input_.scale = scale;
+void Window::resizeWindow() {
+    if (!puglView_) return;
+    const auto span = [](uint32_t pixels) { return static_cast<PuglSpan>(pixels); };
+    platform::PixelSize minimum{width(), height()}, maximum = minimum;
+    if (plugin_->resizable()) {
+        minimum = {0, 0};  // as fit raises it
+        fit(&minimum.width, &minimum.height);
+        maximum = limit_;
+    }
+    puglSetSizeHint(puglView_, PUGL_MIN_SIZE, span(minimum.width), span(minimum.height));
+    puglSetSizeHint(puglView_, PUGL_MAX_SIZE, span(maximum.width), span(maximum.height));
+    puglSetSizeHint(puglView_, PUGL_DEFAULT_SIZE, span(width()), span(height()));
+    platform::setSizeHints(puglView_, maximum, {width(), height()});
+    puglSetSize(puglView_, width(), height());
+}
+
+void Window::follow(uint32_t w, uint32_t h) {
+    if (!realized_ || (w == width() && h == height())) return;
+    // A size beyond the limits is the host's own business: the editor keeps its own.
+    uint32_t aw = w, ah = h;
+    fit(&aw, &ah);
+    if (aw == w && ah == h) takeSize(w, h);
+}
+
+void Window::setScale(double zoom) {
+    scale_ = fittingScale(zoom);
+    input_.scale = scale_;
     input_.dirty = true;
-    if (puglView_) puglSetSize(puglView_, width(), height());
+    // The user's size at the new scale, as far as the screen holds it.
+    const Size size = fittedView(plugin_->editorSize());
+    if (size.width != view_.size().width || size.height != view_.size().height) {
+        view_.reset(size);
+        rebuild();
+    }
+    resizeWindow();
 }
 
 void Window::requestResize(uint32_t w, uint32_t h) {
@@ -180,6 +256,16 @@ bool Window::setParent(const clap_window* window) {
     if (!puglView_ || !window) return false;
     const PuglNativeView parent = platform::parentHandle(*window);
     if (realized_) return puglGetParentWindow(puglView_) == parent;
+    // The screen the host's window lies on may hold less than the main one.
+    const platform::PixelSize limit = screenLimit(platform::workArea(world_, parent));
+    if (limit.width != limit_.width || limit.height != limit_.height) {
+        const uint32_t w = width(), h = height();
+        limit_ = limit;
+        setScale(plugin_->zoom());
+        const auto* gui = plugin_->hostExtension<clap_host_gui>(CLAP_EXT_GUI);
+        if ((w != width() || h != height()) && gui && gui->request_resize)
+            gui->request_resize(plugin_->host(), width(), height());
+    }
     puglSetParentWindow(puglView_, parent);
     PuglStatus status;
     {
@@ -188,6 +274,7 @@ bool Window::setParent(const clap_window* window) {
     }
     if (status != PUGL_SUCCESS) return false;
     realized_ = true;
+    resizeWindow();  // the hints Pugl gave the new window, completed
     // Some hosts never call show: the editor is visible once it is embedded.
     puglShow(puglView_);
     platform::flush(world_);
@@ -213,7 +300,9 @@ void Window::rebuild() {
     viewGeneration_ = plugin_->viewGeneration();
     const float w = view_.size().width, h = view_.size().height;
     const bool presets = !plugin_->factoryPresets().empty();
-    view_.add(std::make_unique<Header>(*plugin_, view_, Rect{0, 0, w, Header::kHeight}));
+    const Header* header =
+        view_.add(std::make_unique<Header>(*plugin_, view_, Rect{0, 0, w, Header::kHeight}));
+    addHelpSpots(view_, header->zoomButton(), plugin_->resizable());
     if (presets)
         view_.add(std::make_unique<PresetBar>(*plugin_, view_, browserState_.open,
                                               Rect{232, 8, w - 360, 32}));
@@ -262,13 +351,19 @@ bool Window::frameWanted() {
     for (size_t i = 0; i < table.size(); ++i) {
         const double v = plugin_->value(table[i].id);
         if (!(v == lastValues_[i])) return true;  // NaN on either side differs
+        if (plugin_->modulation(table[i].id) != lastOffsets_[i]) return true;
     }
+    if (plugin_->indicationChanges() != lastIndications_) return true;
     // Frame capture keeps every tick's frame: all of it while nothing animates.
     const std::optional<Rect> moving = view_.animatingArea();
     if (frameCaptureDir_ && !moving) return true;
     if (!frameCaptureDir_ && (!moving || tickCount_ % frameDivider_ != 0)) return false;
     frameArea_ = moving;
     return true;
+}
+
+std::optional<uint32_t> Window::parameterAt(int32_t x, int32_t y) const {
+    return view_.parameterAt({static_cast<float>(x / scale_), static_cast<float>(y / scale_)});
 }
 
 PuglStatus Window::dispatch(PuglView* view, const PuglEvent* event) {
@@ -283,6 +378,9 @@ PuglStatus Window::onEvent(const PuglEvent& e) {
             break;
         case PUGL_DESTROY:
             deleteContext();
+            break;
+        case PUGL_CONFIGURE:
+            follow(e.configure.width, e.configure.height);
             break;
         case PUGL_UPDATE:
             if (ticking_ && realized_ && frameWanted()) {
@@ -373,7 +471,11 @@ void Window::drawFrame(std::optional<Rect> area) {
     }
     input_.dirty = false;
     const auto table = plugin_->params().table();
-    for (size_t i = 0; i < table.size(); ++i) lastValues_[i] = plugin_->value(table[i].id);
+    for (size_t i = 0; i < table.size(); ++i) {
+        lastValues_[i] = plugin_->value(table[i].id);
+        lastOffsets_[i] = plugin_->modulation(table[i].id);
+    }
+    lastIndications_ = plugin_->indicationChanges();
     const double dt =
         lastFrameTime_ == 0.0 || frameCaptureDir_ ? kFirstStep : frameStart_ - lastFrameTime_;
     lastFrameTime_ = frameStart_;
@@ -478,6 +580,9 @@ bool Window::resizable() const {
 }
 void Window::grabFocus() {
     puglGrabFocus(puglView_);
+}
+bool Window::hasFocus() const {
+    return puglHasFocus(puglView_);
 }
 void Window::returnFocus() {
     platform::returnFocus(puglView_);

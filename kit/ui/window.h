@@ -8,6 +8,7 @@
 #include "kit/ui/browser_state.h"
 #include "kit/ui/editor_input.h"
 #include "kit/ui/picture.h"
+#include "kit/ui/platform.h"
 #include "kit/ui/pugl.h"
 #include "kit/ui/view.h"
 
@@ -42,10 +43,15 @@ class Window final : public Editor, private InputHost {
     bool hide() override;
     void tick() override;
     void setScale(double scale) override;
+    std::optional<uint32_t> parameterAt(int32_t x, int32_t y) const override;
 
     // Pixel size: the view size times the scale, halves away from zero.
     uint32_t width() const;
     uint32_t height() const;
+    // The scale the editor is drawn at: the plug-in's zoom, lowered where the
+    // editor's minimum size would not fit the screen at that zoom.
+    double scale() const { return scale_; }
+    double fittingScale(double zoom) const;
     View& view() { return view_; }
     int frameNumber() const { return frameNumber_; }
     // The platform window could be made (not yet realized).
@@ -59,6 +65,19 @@ class Window final : public Editor, private InputHost {
     static PuglStatus dispatch(PuglView* view, const PuglEvent* event);
     PuglStatus onEvent(const PuglEvent& event);
     void rebuild();
+    // The editor size in view units that `size` becomes at the current scale
+    // within the screen's limits (`size` itself when it fits).
+    Size fittedView(Size size) const;
+    // Raises a pixel size to the minimum and lowers it to the screen's limit
+    // (a fixed editor: its own size).
+    void fit(uint32_t* width, uint32_t* height) const;
+    // Takes a pixel size as the editor's and keeps it as the user's size
+    // (unless it is only the user's size as the screen lets it show).
+    void takeSize(uint32_t width, uint32_t height);
+    // The platform window at the editor's size, with size hints to match.
+    void resizeWindow();
+    // The window system resized the window (the host's own layout did).
+    void follow(uint32_t width, uint32_t height);
     void createContext();
     void deleteContext();
     bool frameWanted();
@@ -77,6 +96,7 @@ class Window final : public Editor, private InputHost {
     void redo() override;
     std::vector<MenuItem> paramMenu(uint32_t id) override;
     void grabFocus() override;
+    bool hasFocus() const override;
     void returnFocus() override;
     void requestPaste() override;
     void endChange();
@@ -86,6 +106,7 @@ class Window final : public Editor, private InputHost {
     Plugin* plugin_;
     View view_;
     double scale_;
+    platform::PixelSize limit_;  // the largest pixel size: the screen's work area
     PuglWorld* world_ = nullptr;
     PuglView* puglView_ = nullptr;
     NVGcontext* vg_ = nullptr;
@@ -109,6 +130,8 @@ class Window final : public Editor, private InputHost {
     bool markExported_ = false;
     uint32_t viewGeneration_ = 0;
     std::vector<double> lastValues_;
+    std::vector<double> lastOffsets_;  // the host's modulation, which knobs show too
+    uint32_t lastIndications_ = 0;     // the plug-in's count of the host's indications
     BrowserState browserState_;
     std::unique_ptr<FileDrop> dropRegistration_;
     unsigned tickCount_ = 0;

@@ -90,12 +90,14 @@ std::string hostName(v3_funknown** context) {
 
 extern const v3_audio_processor_cpp kProcessorTable;   // processor.cpp
 extern const v3_edit_controller_cpp kControllerTable;  // controller.cpp
+extern const v3_unit_information_cpp kUnitInfoTable;   // unit_info.cpp
 
 Component::Component(const clap_plugin_factory* factory, const clap_plugin_descriptor* descriptor)
     : componentFace_{&kComponentTable, this},
       processorFace_{&kProcessorTable, this},
       controllerFace_{&kControllerTable, this},
       contextFace_{&kContextTable, this},
+      unitFace_{&kUnitInfoTable, this},
       factory_(factory),
       descriptor_(descriptor),
       timers_(*this),
@@ -118,6 +120,8 @@ v3_result Component::queryInterface(const v3_tuid iid, void** obj) {
         face = &controllerFace_;
     else if (sameId(iid, v3_process_context_requirements_iid))
         face = &contextFace_;
+    else if (sameId(iid, v3_unit_information_iid))
+        face = &unitFace_;
     *obj = face;
     if (!face) return V3_NO_INTERFACE;
     ref();
@@ -168,6 +172,7 @@ v3_result Component::initialize(v3_funknown** context) {
     try {
         readParams();
         readPorts();
+        readPrograms();
     } catch (...) {
         terminate();
         return V3_NOMEM;
@@ -192,6 +197,7 @@ v3_result Component::terminate() {
     render_ = nullptr;
     tail_ = nullptr;
     position_ = nullptr;
+    presetLoad_ = nullptr;
     gui_ = nullptr;
     timerSupport_ = nullptr;
     handler2_.reset();
@@ -285,7 +291,10 @@ v3_result Component::setState(v3_bstream** stream) {
                       holdAudioSide(std::chrono::seconds(1));
     const bool loaded = state_->load(plugin_, in.clap());
     // The loaded values replace what the controller was given before.
-    if (loaded) controllerValues_.restored();
+    if (loaded) {
+        controllerValues_.restored();
+        programRestored();
+    }
     if (held) audioSide_.store(false, std::memory_order_release);
     return loaded ? V3_OK : V3_FALSE;
 }
@@ -381,6 +390,7 @@ void Component::deliver() {
         restart(V3_RESTART_LATENCY_CHANGED);
     if (callbackRequested_.exchange(false, std::memory_order_acq_rel))
         plugin_->on_main_thread(plugin_);
+    loadWantedProgram();
     delivering_ = false;
 }
 

@@ -14,6 +14,7 @@
 #include "kit/vst3/com.h"
 #include "kit/vst3/controller_values.h"
 #include "kit/vst3/edit.h"
+#include "kit/vst3/factory_programs.h"
 #include "kit/vst3/host_record.h"
 #include "kit/vst3/input_events.h"
 #include "kit/vst3/param_map.h"
@@ -34,6 +35,7 @@
 #include <travesty/component.h>
 #include <travesty/edit_controller.h>
 #include <travesty/host.h>
+#include <travesty/unit.h>
 #include <travesty/view.h>
 
 #include <atomic>
@@ -96,6 +98,18 @@ class Component {
     void readPluginValues() { controllerValues_.forgetGiven(); }
     v3_plugin_view** createView(const char* name);
 
+    // ---- IUnitInfo and the program change parameter (unit_info.cpp) ---------
+    static constexpr v3_param_id kProgramParamId = 0x70726F67;  // "prog"
+    static constexpr int32_t kProgramListId = 1;
+    int32_t programCount() const { return int32_t(programs_.size()); }
+    // Null for an index outside the list.
+    const FactoryProgram* program(int32_t index) const;
+    int32_t programIndex(double normalised) const;
+    double programNormalised(int32_t index) const;
+    void describeProgramParam(v3_param_info* out) const;
+    // Loads the program's preset into the plug-in (main thread).
+    bool selectProgram(int32_t index);
+
     // ---- requests from the plug-in (through the HostRecord) -----------------
     void requestRestart() { restartRequested_.store(true, std::memory_order_release); }
     void requestCallback() { callbackRequested_.store(true, std::memory_order_release); }
@@ -143,6 +157,16 @@ class Component {
     // Takes audioSide_ for the main thread, waiting up to `patience` for a
     // process call to end.
     bool holdAudioSide(std::chrono::milliseconds patience);
+    void readPrograms();
+    // Loads the program a host chose from another thread (main thread).
+    void loadWantedProgram();
+    // After a state load the parameter stands at the first program, so that
+    // a host that sets it there to sync leaves the restored setting alone.
+    // A change still waiting from another thread is dropped with the rest.
+    void programRestored() {
+        currentProgram_ = programCount() > 0 ? 0 : -1;
+        programWanted_.store(-1, std::memory_order_release);
+    }
     const clap_param_info* param(v3_param_id id) const { return params_.find(id); }
 
     RefCount refs_;
@@ -151,6 +175,7 @@ class Component {
     Face<v3_audio_processor_cpp> processorFace_;
     Face<v3_edit_controller_cpp> controllerFace_;
     Face<v3_process_context_requirements_cpp> contextFace_;
+    Face<v3_unit_information_cpp> unitFace_;
 
     const clap_plugin_factory* factory_;
     const clap_plugin_descriptor* descriptor_;
@@ -176,6 +201,12 @@ class Component {
     ParamMap params_;
     ControllerValues controllerValues_;
     std::vector<clap_audio_port_info> inPorts_, outPorts_;
+
+    // The factory presets as programs.
+    std::vector<FactoryProgram> programs_;
+    const kit_clap_plugin_preset_load* presetLoad_ = nullptr;
+    int32_t currentProgram_ = -1;             // main thread; -1: none chosen yet
+    std::atomic<int32_t> programWanted_{-1};  // set from another thread; -1: none
 
     // Processing set-up and state.
     double sampleRate_ = 44100.0;

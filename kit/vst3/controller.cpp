@@ -5,7 +5,9 @@
 #include "kit/vst3/utf16.h"
 #include "kit/vst3/view.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -34,7 +36,7 @@ v3_result V3_API getState(void*, v3_bstream**) {
     return V3_OK;
 }
 int32_t V3_API getParameterCount(void* s) {
-    return self(s)->paramCount();
+    return self(s)->paramCount() + (self(s)->programCount() > 0 ? 1 : 0);
 }
 v3_result V3_API getParameterInfo(void* s, int32_t index, v3_param_info* info) {
     return self(s)->paramInfo(index, info);
@@ -78,6 +80,10 @@ extern const v3_edit_controller_cpp kControllerTable = {
 };
 
 v3_result Component::paramInfo(int32_t index, v3_param_info* out) const {
+    if (index == paramCount() && programCount() > 0 && out) {
+        describeProgramParam(out);
+        return V3_OK;
+    }
     const clap_param_info* info = index >= 0 ? params_.at(size_t(index)) : nullptr;
     if (!info || !out) return V3_INVALID_ARG;
     params_.describe(*info, out);
@@ -85,6 +91,10 @@ v3_result Component::paramInfo(int32_t index, v3_param_info* out) const {
 }
 
 v3_result Component::stringForValue(v3_param_id id, double normalised, int16_t* out) const {
+    if (id == kProgramParamId && programCount() > 0 && out) {
+        toUtf16(program(programIndex(normalised))->name, out, 128);
+        return V3_OK;
+    }
     const clap_param_info* info = param(id);
     if (!info || !out || !paramsExt_) return V3_INVALID_ARG;
     char text[128] = {};
@@ -98,9 +108,19 @@ v3_result Component::stringForValue(v3_param_id id, double normalised, int16_t* 
 
 v3_result Component::valueForString(v3_param_id id, const int16_t* text, double* normalised) const {
     const clap_param_info* info = param(id);
-    if (!info || !text || !normalised || !paramsExt_) return V3_INVALID_ARG;
+    const bool programs = id == kProgramParamId && programCount() > 0;
+    if ((!info && !programs) || !text || !normalised || (!programs && !paramsExt_))
+        return V3_INVALID_ARG;
     try {
         const std::string utf8 = toUtf8(text, 128);
+        if (programs) {
+            for (int32_t i = 0; i < programCount(); ++i) {
+                if (program(i)->name != utf8) continue;
+                *normalised = programNormalised(i);
+                return V3_OK;
+            }
+            return V3_FALSE;
+        }
         double plain = 0.0;
         if (!paramsExt_->text_to_value(plugin_, id, utf8.c_str(), &plain)) return V3_FALSE;
         *normalised = params_.toNormalised(*info, plain);
@@ -111,17 +131,24 @@ v3_result Component::valueForString(v3_param_id id, const int16_t* text, double*
 }
 
 double Component::toPlain(v3_param_id id, double normalised) const {
+    if (id == kProgramParamId && programCount() > 0) return programIndex(normalised);
     const clap_param_info* info = param(id);
     return info ? params_.toPlain(*info, normalised) : normalised;
 }
 
 double Component::toNormalised(v3_param_id id, double plain) const {
+    if (id == kProgramParamId && programCount() > 0) {
+        const double index =
+            std::isfinite(plain) ? std::clamp(plain, 0.0, programCount() - 1.0) : 0;
+        return programNormalised(int32_t(std::lround(index)));
+    }
     const clap_param_info* info = param(id);
     return info ? params_.toNormalised(*info, plain) : plain;
 }
 
 double Component::normalised(v3_param_id id) {
     deliver();
+    if (id == kProgramParamId && programCount() > 0) return programNormalised(currentProgram_);
     const clap_param_info* info = param(id);
     if (!info || !paramsExt_) return 0.0;
     const size_t index = params_.indexOf(*info);
@@ -139,6 +166,16 @@ double Component::normalised(v3_param_id id) {
 // through flush.
 v3_result Component::setNormalised(v3_param_id id, double normalised) {
     deliver();
+    // A host that sets the program it is at, as one syncing its values does,
+    // changes nothing.
+    if (id == kProgramParamId && programCount() > 0) {
+        const int32_t index = programIndex(normalised);
+        if (std::this_thread::get_id() != mainThread_) {
+            programWanted_.store(index, std::memory_order_release);
+            return V3_OK;
+        }
+        return index == currentProgram_ || selectProgram(index) ? V3_OK : V3_FALSE;
+    }
     const clap_param_info* info = param(id);
     if (!info) return V3_INVALID_ARG;
     controllerValues_.set(params_.indexOf(*info), normalised, params_.toPlain(*info, normalised));

@@ -44,7 +44,8 @@ View* View::create(Component& component) {
     return view;
 }
 
-View::View(Component& component) : face_{&kTable, this}, component_(&component) {
+View::View(Component& component)
+    : face_{&kTable, this}, finderFace_{&kFinderTable, this}, component_(&component) {
     component_->ref();
 }
 
@@ -92,7 +93,12 @@ bool View::requestResize(uint32_t width, uint32_t height) {
 v3_result V3_API View::queryInterface(void* s, const v3_tuid iid, void** obj) {
     if (sameId(iid, v3_funknown_iid) || sameId(iid, v3_plugin_view_iid)) {
         self(s)->refs_.add();
-        *obj = s;
+        *obj = &self(s)->face_;
+        return V3_OK;
+    }
+    if (sameId(iid, v3_plugin_view_parameter_finder_iid)) {
+        self(s)->refs_.add();
+        *obj = &self(s)->finderFace_;
         return V3_OK;
     }
     *obj = nullptr;

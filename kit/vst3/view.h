@@ -54,7 +54,16 @@ class View {
     static v3_result V3_API checkSizeConstraint(void* self, v3_view_rect* rect);
     static const v3_plugin_view_cpp kTable;
 
+    // IParameterFinder (view_parameter_finder.cpp).
+    static View* fromFinder(void* self);
+    static v3_result V3_API finderQueryInterface(void* self, const v3_tuid iid, void** obj);
+    static uint32_t V3_API finderRef(void* self);
+    static uint32_t V3_API finderUnref(void* self);
+    static v3_result V3_API findParameter(void* self, int32_t x, int32_t y, v3_param_id* id);
+    static const v3_plugin_view_parameter_finder_cpp kFinderTable;
+
     Face<v3_plugin_view_cpp> face_;
+    Face<v3_plugin_view_parameter_finder_cpp> finderFace_;
     RefCount refs_;
     Component* component_;
     Ref<v3_plugin_frame> frame_;

@@ -23,11 +23,12 @@ TEST(Params, TableAsTheHostSeesIt) {
     };
     const uint32_t automatable = CLAP_PARAM_IS_AUTOMATABLE;
     const uint32_t stepped = automatable | CLAP_PARAM_IS_STEPPED;
+    const uint32_t continuous = automatable | CLAP_PARAM_IS_MODULATABLE;
     const Row rows[] = {
-        {"Amount", 0, 100, 50, automatable}, {"Frequency", 20, 12000, 1000, automatable},
-        {"Pinch", 0, 100, 50, automatable},  {"Direction", 0, 1, 0, stepped | CLAP_PARAM_IS_ENUM},
-        {"Hits Only", 0, 1, 0, stepped},     {"Sensitivity", 0, 100, 50, automatable},
-        {"Mix", 0, 100, 100, automatable},   {"Delta", 0, 1, 0, stepped},
+        {"Amount", 0, 100, 50, continuous}, {"Frequency", 20, 12000, 1000, continuous},
+        {"Pinch", 0, 100, 50, continuous},  {"Direction", 0, 1, 0, stepped | CLAP_PARAM_IS_ENUM},
+        {"Hits Only", 0, 1, 0, stepped},    {"Sensitivity", 0, 100, 50, continuous},
+        {"Mix", 0, 100, 100, continuous},   {"Delta", 0, 1, 0, stepped},
     };
     ASSERT_EQ(dorv->paramCount(), 8u);
     for (uint32_t i = 0; i < 8; ++i) {

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -14,11 +15,23 @@ using dorvtest::Dorv;
 
 TEST(PluginObject, OffersExactlyItsExtensions) {
     Dorv dorv;
-    const char* offered[] = {
-        "clap.latency",       "clap.render",          "clap.params",
-        "clap.state",         "clap.audio-ports",     "clap.gui",
-        "clap.timer-support", "clap.preset-load/2",   "clap.preset-load.draft/2",
-        "clap.preset-load",   "kit.param-position/1", "clap.tail"};
+    const char* offered[] = {"clap.latency",
+                             "clap.render",
+                             "clap.params",
+                             "clap.state",
+                             "clap.audio-ports",
+                             "clap.gui",
+                             "clap.timer-support",
+                             "clap.preset-load/2",
+                             "clap.preset-load.draft/2",
+                             "clap.preset-load",
+                             "kit.param-position/1",
+                             "clap.tail",
+                             "clap.remote-controls/2",
+                             "clap.remote-controls.draft/2",
+                             "clap.param-indication/4",
+                             "clap.param-indication.draft/4",
+                             "kit.param-at/1"};
     const char* absent[] = {"clap.note-ports", "clap.log",    "clap.voice-info",
                             "clap.params ",    "CLAP.PARAMS", ""};
     const clap_plugin* p = dorv->plugin();
@@ -43,10 +56,12 @@ TEST(PluginObject, StereoMainPorts) {
     }
 }
 
-TEST(PluginObject, ActivateReportsLatencyAndRenderAcceptsEveryMode) {
+TEST(PluginObject, ActivateKeepsTheUnchangedLatencyToItselfAndRenderAcceptsEveryMode) {
     Dorv dorv;
     ASSERT_TRUE(dorv->activate(44100, 1, 4096));
-    EXPECT_EQ(dorv.host.calls().latencyChanged, 1u);
+    dorv->deactivate();
+    ASSERT_TRUE(dorv->activate(48000, 1, 4096));
+    EXPECT_EQ(dorv.host.calls().latencyChanged, 0u);
     EXPECT_EQ(dorv->latency(), 0u);
     EXPECT_EQ(dorv->hasHardRealtimeRequirement(), false);
     EXPECT_TRUE(dorv->setRenderMode(KIT_CLAP_RENDER_OFFLINE));
@@ -55,11 +70,29 @@ TEST(PluginObject, ActivateReportsLatencyAndRenderAcceptsEveryMode) {
     EXPECT_EQ(dorv.host.calls().requestRestart, 0u);
 }
 
-TEST(PluginObject, ActivateWithoutHostLatencySkipsTheRequest) {
+// A host that restarts the plug-in from inside clap.latency changed, there
+// and then, as Qtractor 0.9.31 does: told at every activation, it would
+// restart for ever (here cut off after 50 rounds).
+TEST(PluginObject, HostThatRestartsOnLatencyChangedActivatesItOnce) {
     Dorv dorv;
-    dorv.host.disable(kithost::HostExtension::Latency);
+    int restarts = 0;
+    dorv.host.answers().onLatencyChanged = [&] {
+        if (++restarts > 50) return;
+        dorv->deactivate();
+        dorv->activate(48000, 1, 512);
+    };
     ASSERT_TRUE(dorv->activate(48000, 1, 512));
-    EXPECT_EQ(dorv.host.calls().latencyChanged, 0u);
+    EXPECT_EQ(restarts, 0);
+    ASSERT_TRUE(dorv->startProcessing());
+    std::vector<float> l(256, 0.25f), r(256, -0.25f);
+    float* channels[] = {l.data(), r.data()};
+    kithost::AudioBus bus[] = {{channels}};
+    kithost::ProcessCall call;
+    call.frames = 256;
+    call.inputs = bus;
+    call.outputs = bus;
+    EXPECT_EQ(dorv->process(call), CLAP_PROCESS_CONTINUE);
+    EXPECT_EQ(dorv.host.calls().requestRestart, 0u);
 }
 
 TEST(PluginObject, StateSavesInSmallPiecesAndRefusesAnEmptyStream) {

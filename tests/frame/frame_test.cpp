@@ -274,14 +274,22 @@ TEST(Frame, LatencyChangeAsksForOneRestart) {
     p.run(32);
     p.run(32);
     EXPECT_EQ(p.host.calls().requestRestart, 1u);
-    // The host restarts: activation reports the new latency and re-arms the request.
+    // The host restarts: activation reports the new latency once and re-arms
+    // the request; a host that restarts again when told finds nothing new.
+    p.host.clearCalls();
+    p.host.answers().onLatencyChanged = [&] {
+        p.instance->deactivate();
+        p.instance->activate(48000, 1, 4096);
+    };
     p.instance->stopProcessing();
     p.instance->deactivate();
     ASSERT_TRUE(p.instance->activate(48000, 1, 4096));
+    p.host.answers().onLatencyChanged = nullptr;
+    EXPECT_EQ(p.host.calls().latencyChanged, 1u);
     EXPECT_EQ(p.instance->latency(), 64u);
     ASSERT_TRUE(p.instance->startProcessing());
     p.run(32);
-    EXPECT_EQ(p.host.calls().requestRestart, 1u);
+    EXPECT_EQ(p.host.calls().requestRestart, 0u);
 }
 
 TEST(Frame, DenormalsAreFlushedOnlyDuringProcess) {

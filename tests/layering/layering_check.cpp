@@ -32,12 +32,13 @@ enum class Layer {
     ClapRecords,
     Lv2PortLayout,
     Ring,
+    AtomicFile,
     Tests,
     None
 };
 
 // Folders in the order they are matched: the deeper folder first.
-constexpr std::array<std::pair<std::string_view, Layer>, 12> kFolders{{
+constexpr std::array<std::pair<std::string_view, Layer>, 13> kFolders{{
     {"kit/ui/", Layer::Ui},
     {"kit/glyph/", Layer::Glyph},
     {"kit/vst3/", Layer::Vst3},
@@ -48,6 +49,7 @@ constexpr std::array<std::pair<std::string_view, Layer>, 12> kFolders{{
     {"clap_extras/", Layer::ClapRecords},
     {"lv2_port_layout/", Layer::Lv2PortLayout},
     {"spsc_ring/", Layer::Ring},
+    {"atomic_file/", Layer::AtomicFile},
     {"tests/", Layer::Tests},
     {"bench/", Layer::Tests},
 }};
@@ -55,8 +57,8 @@ constexpr std::array<std::pair<std::string_view, Layer>, 12> kFolders{{
 // Folders a quoted or angled include is looked up in after the including
 // file's own folder: the repository root and the include folders the build
 // exports (our host library's and the header-only targets').
-constexpr std::array<std::string_view, 5> kIncludeRoots{"", "tools/", "clap_extras/",
-                                                        "lv2_port_layout/", "spsc_ring/"};
+constexpr std::array<std::string_view, 6> kIncludeRoots{
+    "", "tools/", "clap_extras/", "lv2_port_layout/", "spsc_ring/", "atomic_file/"};
 
 // The folder a layer is named by (the first that holds it).
 std::string_view layerName(Layer layer) {
@@ -80,11 +82,11 @@ bool allowed(Layer from, Layer to) {
     using enum Layer;
     switch (from) {
         case Core:
-            return oneOf({Glyph, ClapRecords, Ring});
+            return oneOf({Glyph, ClapRecords, Ring, AtomicFile});
         case Ui:
-            return oneOf({Core, Glyph, ClapRecords, Ring});
+            return oneOf({Core, Glyph, ClapRecords, Ring, AtomicFile});
         case Product:
-            return oneOf({Core, Ui, Glyph, ClapRecords, Ring});
+            return oneOf({Core, Ui, Glyph, ClapRecords, Ring, AtomicFile});
         // The adapters and the tools are hosts: they reach a plug-in only
         // through its clap_entry. The LV2 adapter lays out its ports and the
         // LV2 Turtle tool describes them by the same header.
@@ -92,12 +94,15 @@ bool allowed(Layer from, Layer to) {
             return oneOf({ClapRecords, Ring});
         case Lv2:
             return oneOf({ClapRecords, Lv2PortLayout, Ring});
+        // Settings files are written by the one library the core and the
+        // tools share, which knows nothing of either.
         case Tools:
-            return oneOf({ClapRecords, Lv2PortLayout});
+            return oneOf({ClapRecords, Lv2PortLayout, AtomicFile});
         case Glyph:
         case ClapRecords:
         case Lv2PortLayout:
         case Ring:
+        case AtomicFile:
         case Tests:
         case None:
             return false;

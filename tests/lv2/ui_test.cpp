@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace lv2test {
@@ -99,6 +100,19 @@ class Lv2Editor : public ::testing::Test {
             values[port] =
                 std::strtof(stateValue(state, kKeys[port - kFirstControl]).c_str(), nullptr);
         return values;
+    }
+
+    // The host's controls take what the UI wrote, as a host's do (the
+    // plug-in runs with them before the host changes them again).
+    void follow(const UiHost& ui) {
+        for (const UiHost::Write& w : ui.writes) plugin.port(w.port) = w.value;
+    }
+    std::map<std::string, std::string> values() {
+        const std::string state = plugin.saveText().value_or("");
+        std::map<std::string, std::string> v;
+        for (const char* key : kKeys) v[key] = stateValue(state, key);
+        v["preset"] = stateValue(state, "text.kit.preset");
+        return v;
     }
 
     Display* display = nullptr;
@@ -196,6 +210,99 @@ TEST_F(Lv2Editor, HostPortEventsReachAStoppedPluginAndTheHostResizesIt) {
     EXPECT_EQ(a.width, 1200);
     EXPECT_EQ(a.height, 700);
     EXPECT_EQ(stateValue(plugin.saveText().value_or(""), "ui.width"), "1200");
+}
+
+// The zoom button asks the host for the new size (ui:resize), and a host that
+// resizes only its own window (ui:parent) has the editor follow it.
+TEST_F(Lv2Editor, ZoomAsksTheHostAndTheEditorFollowsTheParentWindow) {
+    const auto editor = openUi();
+    UiHost& ui = *editor;
+    ASSERT_TRUE(ui.ok());
+    pump(ui, 3);
+    const auto widgetSize = [&] {
+        XWindowAttributes a{};
+        XSync(display, False);
+        XGetWindowAttributes(display, ::Window(ui.widget()), &a);
+        return std::make_pair(a.width, a.height);
+    };
+    click(ui.widget(), 1000 - 44, 24);  // the zoom button: 100 % to 150 %
+    pump(ui, 5);
+    ASSERT_FALSE(ui.resizeRequests.empty());
+    EXPECT_EQ(ui.resizeRequests.back(), std::make_pair(1500, 900));
+    EXPECT_EQ(widgetSize(), std::make_pair(1500, 900));
+    XResizeWindow(display, parent, 1700, 1000);
+    XSync(display, False);
+    pump(ui, 5);
+    EXPECT_EQ(widgetSize(), std::make_pair(1700, 1000));
+    XResizeWindow(display, parent, 800, 400);  // below the minimum at 150 %: kept
+    XSync(display, False);
+    pump(ui, 5);
+    EXPECT_EQ(widgetSize(), std::make_pair(1700, 1000));
+}
+
+// A saved size far beyond the screen reaches the host clamped to it.
+TEST_F(Lv2Editor, AHugeSavedSizeOpensClampedToTheScreen) {
+    std::string state = plugin.saveText().value_or("");
+    for (const char* key : {"\nui.width=", "\nui.height="}) {
+        const size_t at = state.find(key);
+        ASSERT_NE(at, std::string::npos);
+        state.replace(at, state.find('\n', at + 1) - at, std::string(key) + "40000");
+    }
+    ASSERT_TRUE(plugin.restoreText(state));
+    const auto editor = openUi();
+    UiHost& ui = *editor;
+    ASSERT_TRUE(ui.ok());
+    pump(ui, 3);
+    const Screen* screen = DefaultScreenOfDisplay(display);
+    ASSERT_FALSE(ui.resizeRequests.empty());
+    EXPECT_EQ(ui.resizeRequests.front(),
+              std::make_pair(WidthOfScreen(screen), HeightOfScreen(screen)));
+    EXPECT_NE(ui.resize(WidthOfScreen(screen) + 1, 700), 0);
+}
+
+// A host's preset menu (jalv's, Qtractor's) sets every control at once: that
+// is one step of the history, and the editor names the factory preset whose
+// values they are. Undo then goes back to the Dice result before it, Redo
+// forward to the preset again.
+TEST_F(Lv2Editor, AHostsPresetLoadIsOneUndoStepNamedAfterItsFactoryPreset) {
+    const auto editor = openUi();
+    UiHost& ui = *editor;
+    ASSERT_TRUE(ui.ok());
+    pump(ui, 5);
+    click(ui.widget(), 774, 24);  // Dice
+    ASSERT_TRUE(pumpUntilWritten(ui));
+    pump(ui, 5);
+    follow(ui);
+    pump(ui, 2);
+    const auto diced = values();
+    EXPECT_EQ(diced.at("preset"), "");
+
+    // "Pew Pew" from the host's menu: its eight control values, which the
+    // host's controls then show in the UI too.
+    const float pewPew[] = {80, 1500, 95, 0, 1, 55, 100, 0};
+    for (uint32_t i = 0; i < 8; ++i) {
+        plugin.port(kFirstControl + i) = pewPew[i];
+        ui.portEvent(kFirstControl + i, pewPew[i]);
+    }
+    pump(ui, 5);
+    const auto loaded = values();
+    EXPECT_EQ(loaded.at("preset"), "Pew Pew");
+    EXPECT_EQ(loaded.at("frequency"), "1500");
+
+    ui.writes.clear();
+    click(ui.widget(), 546, 24);  // Undo
+    ASSERT_TRUE(pumpUntilWritten(ui));
+    pump(ui, 5);
+    follow(ui);
+    EXPECT_EQ(values(), diced);
+    EXPECT_EQ(lastWrites(ui).at(kFirstControl + 1), std::stof(diced.at("frequency")));
+
+    ui.writes.clear();
+    click(ui.widget(), 606, 24);  // Redo
+    ASSERT_TRUE(pumpUntilWritten(ui));
+    pump(ui, 5);
+    follow(ui);
+    EXPECT_EQ(values(), loaded);
 }
 
 }  // namespace

@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using rendertest::drumHits;
+using rendertest::fileBytes;
 using rendertest::readSound;
 using rendertest::runTool;
 using rendertest::Sound;
@@ -33,11 +32,6 @@ const std::vector<std::string> kLaser = {"--set", "amount=100",    "--set", "fre
                                          "--set", "pinch=85",      "--set", "direction=down",
                                          "--set", "hits_only=off", "--set", "sensitivity=50",
                                          "--set", "mix=100",       "--set", "delta=off"};
-
-std::string fileBytes(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());

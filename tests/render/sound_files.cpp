@@ -37,9 +37,16 @@ Sound readSound(const std::string& path) {
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (!file) return {};
-    Sound sound{info.format, info.channels, info.samplerate,
-                std::vector<float>(size_t(info.frames * info.channels))};
-    if (sf_readf_float(file, sound.samples.data(), info.frames) != info.frames) sound = {};
+    Sound sound{info.format, info.channels, info.samplerate, {}};
+    if (info.frames == SF_COUNT_MAX) {  // a stream written in one pass: read to its end
+        std::vector<float> block(size_t(4096 * info.channels));
+        for (sf_count_t n; (n = sf_readf_float(file, block.data(), 4096)) > 0;)
+            sound.samples.insert(sound.samples.end(), block.begin(),
+                                 block.begin() + n * info.channels);
+    } else {
+        sound.samples.resize(size_t(info.frames * info.channels));
+        if (sf_readf_float(file, sound.samples.data(), info.frames) != info.frames) sound = {};
+    }
     sf_close(file);
     return sound;
 }

@@ -26,7 +26,8 @@ struct Sound {
 Sound drumHits(int format, int channels, int sampleRate, int64_t frames);
 
 bool writeSound(const std::string& path, const Sound& sound);
-// An empty Sound when the file cannot be read.
+// An empty Sound when the file cannot be read, or holds fewer frames than its
+// header says.
 Sound readSound(const std::string& path);
 
 }  // namespace rendertest

@@ -1,5 +1,5 @@
-// A fresh folder for one test, named after it, removed at the end; and the
-// user's preset folder pointed into it.
+// A fresh folder for one test, named after it, removed at the end; the
+// user's preset folder pointed into it; a file's bytes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace rendertest {
@@ -38,6 +39,12 @@ class TempFolder {
   private:
     std::filesystem::path path_;
 };
+
+// The whole of a file; empty when it cannot be read.
+inline std::string fileBytes(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
 
 // KIT_PRESETS names `folder` while this lives; Dorv's user presets are then
 // the files in `folder`/io.tvq.dorv. Child processes inherit it.

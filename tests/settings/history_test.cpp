@@ -200,3 +200,97 @@ TEST(History, DiceAndMutateAreOneStepEachWithAFreshSeed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Host values as one process call brings them: (id, value) pairs, inside a
+// host gesture on the first id when `gesture`.
+void hostSets(Rig& rig, std::initializer_list<std::pair<uint32_t, double>> values,
+              bool gesture = false) {
+    kithost::InputEventList in;
+    if (gesture) in.gestureBegin(0, values.begin()->first);
+    for (auto [id, v] : values) in.paramValue(0, id, v);
+    if (gesture) in.gestureEnd(1, values.begin()->first);
+    kithost::OutputEventList out;
+    rig.process(out, &in);
+}
+
+// A host's preset menu sets several values in one call: one step, named
+// after the factory preset whose values they are; the host is asked for the
+// main-thread callback that records it.
+TEST(History, AHostsPresetLoadIsOneStepNamedAfterTheFactoryPresetItSets) {
+    kithost::Host host;
+    Product product(host.clap());
+    Rig rig(product);
+    turn(product, kAmount, 10);
+    host.clearCalls();
+    hostSets(rig, {{kAmount, 80}, {kFrequency, 5000}, {kShape, 1}});  // "Bright"
+    EXPECT_TRUE(host.takeCallbackRequest());
+    product.clapPlugin()->on_main_thread(product.clapPlugin());
+    EXPECT_EQ(product.history().undoCount(), 2u);
+    EXPECT_EQ(product.currentPresetName(), "Bright");
+    product.undo();
+    EXPECT_EQ(product.value(kAmount), 10);
+    EXPECT_EQ(product.currentPresetName(), "");
+    product.redo();
+    EXPECT_EQ(product.value(kFrequency), 5000);
+    EXPECT_EQ(product.currentPresetName(), "Bright");
+
+    // Values no factory preset has leave the name as it was; through flush
+    // (the host not processing) a load counts the same.
+    kithost::OutputEventList out;
+    kithost::InputEventList in;
+    in.paramValue(0, kAmount, 81);
+    in.paramValue(0, kShape, 2);
+    product.flush(in.clap(), out.clap());
+    product.noticeHostChanges();
+    EXPECT_EQ(product.history().undoCount(), 3u);
+    EXPECT_EQ(product.currentPresetName(), "Bright");
+}
+
+// What is no preset load records nothing: one value a call (automation, the
+// host's own slider), values inside a host gesture, values it already had.
+TEST(History, HostChangesThatAreNoPresetLoadRecordNothing) {
+    struct Case {
+        const char* name;
+        std::initializer_list<std::pair<uint32_t, double>> values;
+        bool gesture;
+    };
+    const Case cases[] = {
+        {"one value", {{kAmount, 80}}, false},
+        {"in a gesture", {{kAmount, 80}, {kFrequency, 5000}, {kShape, 1}}, true},
+        {"unchanged", {{kAmount, 50}, {kFrequency, 1000}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kithost::Host host;
+        Product product(host.clap());
+        Rig rig(product);
+        hostSets(rig, c.values, c.gesture);
+        product.noticeHostChanges();
+        EXPECT_EQ(product.history().undoCount(), 0u);
+        EXPECT_EQ(product.currentPresetName(), "");
+        EXPECT_FALSE(host.takeCallbackRequest());
+    }
+}
+
+// Loads that follow each other closely (automation of several parameters)
+// are one step; then a change of the user's is a step of its own.
+TEST(History, HostLoadsInQuickSuccessionAreOneStep) {
+    kithost::Host host;
+    Product product(host.clap());
+    Rig rig(product);
+    for (int i = 1; i <= 20; ++i) {
+        hostSets(rig, {{kAmount, 50.0 + i}, {kFrequency, 1000.0 + i}});
+        product.noticeHostChanges();
+    }
+    EXPECT_EQ(product.history().undoCount(), 1u);
+    turn(product, kShape, 2);
+    EXPECT_EQ(product.history().undoCount(), 2u);
+    product.undo();
+    product.undo();
+    EXPECT_EQ(product.value(kAmount), 50);
+    EXPECT_EQ(product.value(kFrequency), 1000);
+}
+
+}  // namespace

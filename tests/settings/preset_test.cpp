@@ -216,10 +216,15 @@ TEST(Presets, AnUnusableFolderListsNothingAndSavesNothing) {
     kithost::Host host;
     Product product(host.clap());
     EXPECT_TRUE(product.presets().userPresetNames().empty());
-    EXPECT_FALSE(product.savePreset("Any"));
+    std::string why;
+    EXPECT_FALSE(product.savePreset("Any", &why));
+    EXPECT_FALSE(why.empty());
     EXPECT_EQ(product.currentPresetName(), "");
-    product.presets().setFavourite("Dark", true);  // kept in memory, the write fails quietly
-    EXPECT_TRUE(product.presets().isFavourite("Dark"));
+    // A star that cannot be written is refused, saying why, and not shown.
+    why.clear();
+    EXPECT_FALSE(product.presets().setFavourite("Dark", true, &why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_FALSE(product.presets().isFavourite("Dark"));
     EXPECT_TRUE(product.loadPreset("Dark"));
 
     // A preset path taken by a folder: the save fails and leaves no temporary file.

@@ -135,13 +135,13 @@ TEST(StateText, ProjectRoundTripIsBitExactInPiecesAndInAFreshInstance) {
         EXPECT_FALSE(copy.slotB());
         EXPECT_FALSE(copy.canUndo());
 
-        // The other slot comes back with its own setting and text, and no preset name.
+        // The other slot comes back with its own setting, text and preset name.
         copy.switchAB();
         EXPECT_TRUE(copy.slotB());
         EXPECT_EQ(copy.value(kAmount), 0.1);
         EXPECT_EQ(copy.value(kBypass), 1);
         EXPECT_EQ(copy.note, "back\\slash = with \"quotes\"");
-        EXPECT_EQ(copy.currentPresetName(), "");
+        EXPECT_EQ(copy.currentPresetName(), "Bright");
         copy.switchAB();
         EXPECT_EQ(saveThroughStream(copy, chunk), saved) << "switching twice changes nothing";
     }

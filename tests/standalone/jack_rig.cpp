@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -97,6 +98,15 @@ bool TestClient::waitForPorts(const std::string& name, size_t count, double seco
         jack_free(ports);
         return n >= count;
     });
+}
+
+std::vector<std::string> TestClient::portNames(const std::string& name) const {
+    std::vector<std::string> names;
+    const char** ports = jack_get_ports(client_, ("^" + name + ":").c_str(), nullptr, 0);
+    for (size_t i = 0; ports && ports[i]; ++i) names.push_back(ports[i] + name.size() + 1);
+    jack_free(ports);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 bool TestClient::connect(const std::string& name, bool feed, bool listen, double seconds) {

@@ -48,6 +48,8 @@ class TestClient {
     bool ok() const { return client_ != nullptr; }
     // Waits up to `seconds` until client `name` has `count` ports.
     bool waitForPorts(const std::string& name, size_t count, double seconds) const;
+    // The short names of client `name`'s ports, sorted.
+    std::vector<std::string> portNames(const std::string& name) const;
     // Our outputs to `name`'s inputs, its outputs to our inputs (either may
     // be skipped), both in port order; waits up to `seconds` until it can,
     // then a little longer, until the other client processes.

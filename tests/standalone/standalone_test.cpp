@@ -8,13 +8,21 @@
 
 #include <gtest/gtest.h>
 
+#include "xtest_user.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -258,6 +266,182 @@ TEST_F(Standalone, SettingSurvivesSigintAndWindowClose) {
     EXPECT_FALSE(
         std::filesystem::exists(defaultStateFile() + ".part-" + std::to_string(second->pid())));
     XCloseDisplay(display);
+}
+
+// A closed terminal (SIGHUP), SIGTERM and a window destroyed by another
+// client each end the program with the setting saved.
+TEST_F(Standalone, SettingSurvivesSighupSigtermAndADestroyedWindow) {
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    TestClient client;
+    ASSERT_TRUE(client.ok());
+    struct Case {
+        const char* what;
+        std::function<void(pid_t, Window)> end;
+    };
+    const Case cases[] = {
+        {"SIGHUP", [](pid_t pid, Window) { kill(pid, SIGHUP); }},
+        {"SIGTERM", [](pid_t pid, Window) { kill(pid, SIGTERM); }},
+        {"destroyed window",
+         [display](pid_t, Window window) {
+             XDestroyWindow(display, window);
+             XFlush(display);
+         }},
+    };
+    int amount = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string set = "amount=" + std::to_string(++amount);
+        auto program = start({"--preset", "Pew Pew", "--set", set});
+        const Window window = windowOf(display, program->pid(), 10);
+        ASSERT_NE(window, 0u) << program->finish(1).err;
+        ASSERT_TRUE(client.waitForPorts(kClient, 4, 10)) << program->finish(1).err;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        c.end(program->pid(), window);
+        const ToolRun run = program->finish(10);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        const std::string saved = testsupport::readFile(defaultStateFile());
+        EXPECT_NE(saved.find("\n" + set + "\n"), std::string::npos) << saved;
+    }
+    XCloseDisplay(display);
+}
+
+// The X server going away (the session ends, the server crashes) takes the
+// program with it, but not before it saved the setting of its last tick.
+TEST_F(Standalone, ALostXConnectionSavesTheSetting) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t server = fork();
+    ASSERT_GE(server, 0);
+    if (server == 0) {
+        close(ready[0]);
+        freopen("/dev/null", "w", stderr);  // its notes on the displays it passed over
+        const std::string fd = std::to_string(ready[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten",
+               "tcp", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ready[1]);
+    char number[32] = {};
+    const ssize_t got = read(ready[0], number, sizeof number - 1);
+    close(ready[0]);
+    ASSERT_GT(got, 0) << "Xvfb did not start";
+    const std::string name = ":" + std::string(number, strcspn(number, "\n"));
+    Display* display = XOpenDisplay(name.c_str());
+    ASSERT_NE(display, nullptr) << name;
+
+    TestClient client;
+    ASSERT_TRUE(client.ok());
+    std::unique_ptr<RunningTool> program;
+    {
+        testsupport::Env privateDisplay("DISPLAY", name);
+        program = start({"--preset", "Pew Pew", "--set", "amount=43"});
+    }
+    const Window window = windowOf(display, program->pid(), 10);
+    XCloseDisplay(display);  // before the server goes
+    ASSERT_NE(window, 0u) << program->finish(1).err;
+    ASSERT_TRUE(client.waitForPorts(kClient, 4, 10)) << program->finish(1).err;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    kill(server, SIGKILL);
+    waitpid(server, nullptr, 0);
+    const ToolRun run = program->finish(10);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("the X connection was lost"), std::string::npos) << run.err;
+    const std::string saved = testsupport::readFile(defaultStateFile());
+    EXPECT_NE(saved.find("\namount=43\n"), std::string::npos) << saved;
+}
+
+// A state file that is a symlink stays one, its target keeps its mode, and
+// temporary files that killed runs left beside it go at the next save.
+TEST_F(Standalone, TheStateFileKeepsItsLinkAndModeAndLosesStaleTemporaries) {
+    const std::filesystem::path real = path("real/dorv.state"), link = path("link.state");
+    std::filesystem::create_directories(real.parent_path());
+    { std::ofstream(real) << "kit-state 1\namount=11\n"; }
+    std::filesystem::permissions(real, std::filesystem::perms(0600));
+    std::filesystem::create_symlink("real/dorv.state", link);
+    const pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    waitpid(dead, nullptr, 0);
+    const std::string stale[] = {"dorv.state.part-" + std::to_string(dead),
+                                 ".dorv.state.kit-" + std::to_string(dead) + "-0123abcd.tmp"};
+    for (const std::string& name : stale) std::ofstream(real.parent_path() / name) << "x";
+
+    TestClient client;
+    ASSERT_TRUE(client.ok());
+    auto program = start({"--state", link.string(), "--set", "mix=44"});
+    ASSERT_TRUE(client.waitForPorts(kClient, 4, 10)) << program->finish(1).err;
+    kill(program->pid(), SIGINT);
+    const ToolRun run = program->finish(10);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(std::filesystem::read_symlink(link), "real/dorv.state");
+    const std::string saved = testsupport::readFile(real);
+    EXPECT_NE(saved.find("\namount=11\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\nmix=44\n"), std::string::npos) << saved;
+    EXPECT_EQ(std::filesystem::status(real).permissions(), std::filesystem::perms(0600));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(real.parent_path()))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"dorv.state"});
+}
+
+// With the program's window holding the keyboard focus, its shortcuts work
+// wherever the pointer is: Ctrl+Z with the pointer off the window undoes the
+// last click.
+TEST_F(Standalone, ShortcutsWorkWhileTheWindowHasTheFocusWithThePointerOutside) {
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    uitest::XTestUser user(display,
+                           [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
+    ASSERT_TRUE(user.available());
+    TestClient client;
+    ASSERT_TRUE(client.ok());
+    const std::string state = path("keys.state");
+    auto program = start({"--state", state});
+    const Window window = windowOf(display, program->pid(), 10);
+    ASSERT_NE(window, 0u) << program->finish(1).err;
+    ASSERT_TRUE(client.waitForPorts(kClient, 4, 10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the editor drawn
+    // As a window manager gives the focus to the window it activates.
+    XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+    user.click(444, 442);  // Up
+    user.click(728, 442);  // Hits Only
+    user.move(1800, 1200);
+    user.key(XK_z, ControlMask);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    askToClose(display, window);
+    const ToolRun run = program->finish(10);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string saved = testsupport::readFile(state);
+    EXPECT_NE(saved.find("\ndirection=1\nhits_only=0\n"), std::string::npos) << saved;
+    XCloseDisplay(display);
+}
+
+// The ports are named for what they carry.
+TEST_F(Standalone, JackPortsAreNamedForTheirChannels) {
+    TestClient client;
+    ASSERT_TRUE(client.ok());
+    auto program = start({"--state", path("ports.state")});
+    ASSERT_TRUE(client.waitForPorts(kClient, 4, 10)) << program->finish(1).err;
+    const std::vector<std::string> expected = {"in_l", "in_r", "out_l", "out_r"};
+    for (int i = 0; i < 100 && client.portNames(kClient) != expected; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(client.portNames(kClient), expected);
+    kill(program->pid(), SIGINT);
+    EXPECT_EQ(program->finish(10).exitCode, 0);
+}
+
+// A device that no audio API has is named as not found, whichever APIs were
+// tried (here JACK runs; PulseAudio and ALSA may not).
+TEST_F(Standalone, ADeviceNoAPIHasIsNotFound) {
+    for (const bool anyApi : {true, false}) {
+        SCOPED_TRACE(anyApi ? "any API" : "JACK");
+        std::vector<std::string> args = {"--output", "nosuch", "--no-connect", "--state",
+                                         path("unused.state")};
+        if (!anyApi) args.insert(args.begin(), {"--api", "jack"});
+        const ToolRun run = rendertest::runTool(DORV_STANDALONE_PATH, args);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "dorv-standalone: device not found: nosuch (see --list-devices)\n");
+    }
 }
 
 TEST_F(Standalone, DamagedStateFileIsReportedAndLeftAlone) {

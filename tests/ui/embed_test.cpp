@@ -11,6 +11,7 @@
 #include <clap/ext/gui.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -162,8 +163,13 @@ TEST(Embedding, ZoomFromTheStateGivesEditorsOfThePixelSize) {
         Editor editor;
         ASSERT_TRUE(editor.dorv->loadState(stateWithZoom(editor.dorv, zoom))) << zoom;
         ASSERT_TRUE(editor.create());
-        const auto expected = std::pair<uint32_t, uint32_t>{uint32_t(std::lround(1000 * zoom)),
-                                                            uint32_t(std::lround(600 * zoom))};
+        // A zoom at which the smallest editor (1000x520) would not fit the
+        // screen is drawn at the largest that fits.
+        const Screen* screen = DefaultScreenOfDisplay(host.display);
+        const double scale =
+            std::min({zoom, WidthOfScreen(screen) / 1000.0, HeightOfScreen(screen) / 520.0});
+        const auto expected = std::pair<uint32_t, uint32_t>{uint32_t(std::lround(1000 * scale)),
+                                                            uint32_t(std::lround(600 * scale))};
         EXPECT_EQ(editor.size(), expected) << zoom;
         ASSERT_TRUE(editor.embed(host));
         ASSERT_TRUE(editor.waitFor(dir / "frame-00001.png")) << zoom;
@@ -187,6 +193,62 @@ TEST(Embedding, ZoomChangedWhileOpenAsksTheHostForTheNewSize) {
     EXPECT_EQ(requests.back().height, 1200u);
     EXPECT_EQ(editor.size(), (std::pair<uint32_t, uint32_t>{2000, 1200}));
     editor.ticks(3);
+    EXPECT_EQ(xErrors(), 0);
+}
+
+// The state `dorv` saves with its editor size replaced.
+std::vector<uint8_t> stateWithSize(const dorvtest::Dorv& dorv, const std::string& width,
+                                   const std::string& height) {
+    const auto saved = dorv->saveState();
+    std::string text = saved ? std::string(saved->begin(), saved->end()) : "";
+    for (const auto& [key, value] : {std::pair{"\nui.width=", width}, {"\nui.height=", height}}) {
+        const size_t at = text.find(key);
+        if (at == std::string::npos) return {};
+        text.replace(at, text.find('\n', at + 1) - at, key + value);
+    }
+    return {text.begin(), text.end()};
+}
+
+// A size too large for the screen, from a saved state, a zoom or the host,
+// never reaches the window: the editor opens at what the screen shows, and
+// the state keeps the user's size.
+TEST(Embedding, SizesBeyondTheScreenAreClampedWhereverTheyComeFrom) {
+    HostWindow host;
+    const Screen* screen = DefaultScreenOfDisplay(host.display);
+    const auto full = std::pair<uint32_t, uint32_t>{uint32_t(WidthOfScreen(screen)),
+                                                    uint32_t(HeightOfScreen(screen))};
+    for (const char* side : {"20000", "32767", "40000"}) {
+        const fs::path dir = scratch("huge");
+        Env frames("KIT_SHOT_FRAMES", dir.string());
+        Editor editor;
+        ASSERT_TRUE(editor.dorv->loadState(stateWithSize(editor.dorv, side, side)));
+        ASSERT_TRUE(editor.create());
+        EXPECT_EQ(editor.size(), full) << side;
+        ASSERT_TRUE(editor.embed(host));
+        ASSERT_TRUE(editor.waitFor(dir / "frame-00001.png")) << side;
+        const Image shot = readPng((dir / "frame-00001.png").string());
+        EXPECT_EQ(std::pair(uint32_t(shot.width), uint32_t(shot.height)), full) << side;
+
+        uint32_t w = 40000, h = 40000;
+        ASSERT_TRUE(editor.gui->adjust_size(editor.plugin(), &w, &h));
+        EXPECT_EQ(std::pair(w, h), full);
+        EXPECT_FALSE(editor.gui->set_size(editor.plugin(), full.first + 1, full.second));
+        EXPECT_FALSE(editor.gui->set_size(editor.plugin(), full.first, full.second + 1));
+        // A zoom asks the host for no more than the screen either.
+        ASSERT_TRUE(editor.dorv->loadState(stateWithZoom(editor.dorv, 3.0)));
+        for (const auto& request : editor.dorv.host.calls().resizeRequests) {
+            EXPECT_LE(request.width, full.first) << side;
+            EXPECT_LE(request.height, full.second) << side;
+        }
+        EXPECT_LE(editor.size().first, full.first);
+        EXPECT_LE(editor.size().second, full.second);
+        editor.ticks(2);
+        // The user's own size stays in the state until the user changes it.
+        const auto saved = editor.dorv->saveState();
+        ASSERT_TRUE(saved);
+        const std::string text(saved->begin(), saved->end());
+        EXPECT_NE(text.find("\nui.width=" + std::string(side) + "\n"), std::string::npos);
+    }
     EXPECT_EQ(xErrors(), 0);
 }
 

@@ -4,6 +4,7 @@
 #include "headless_vg.h"
 #include "test_plugin.h"
 
+#include "kit/clap_extensions.h"
 #include "kit/param_info.h"
 #include "kit/ui/editor_input.h"
 #include "kit/ui/frequency_lines.h"
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace uitest {
@@ -56,7 +58,8 @@ std::span<const kit::ParamInfo> lineParams() {
 }
 
 struct LinesPlugin : kit::Plugin {
-    LinesPlugin() : kit::Plugin(nullptr, testDescriptor(), lineParams()) {}
+    explicit LinesPlugin(const clap_host* host = nullptr)
+        : kit::Plugin(host, testDescriptor(), lineParams()) {}
     void prepare(double) override {}
     void processBlock(kit::ProcessBlock&) override {}
     kit::Size defaultEditorSize() const override { return {1000, 600}; }
@@ -313,12 +316,43 @@ TEST_F(FrequencyLinesTest, ADoubleClickOnTheLineTypesItsValueAsOneGestureAndUndo
     EXPECT_EQ(plugin.value(1), 1000.0);
 }
 
+// A host whose parameter menus take entries of its own (it adds none here).
+const clap_host* menuHost() {
+    static const kit_clap_host_context_menu menu = {
+        [](const clap_host*, const kit_clap_context_menu_target*,
+           const kit_clap_context_menu_builder*) { return true; },
+        nullptr, nullptr, nullptr};
+    static const clap_host host = [] {
+        clap_host h{};
+        h.clap_version = CLAP_VERSION;
+        h.name = "menu host";
+        h.get_extension = [](const clap_host*, const char* id) -> const void* {
+            return std::string_view(id) == KIT_CLAP_EXT_CONTEXT_MENU ? &menu : nullptr;
+        };
+        return h;
+    }();
+    return &host;
+}
+
+// The help names the ways to set a line, and the host's menu entries only
+// where the host has them.
+TEST(FrequencyLinesHelp, NamesTheWheelTypingAndTheHostsEntriesWhereThereAreAny) {
+    for (const bool hostMenu : {false, true}) {
+        LinesPlugin plugin(hostMenu ? menuHost() : nullptr);
+        const FrequencyLines lines(plugin, kStage, {});
+        const std::string text = lines.help()->text;
+        EXPECT_NE(text.find("wheel"), std::string::npos) << text;
+        EXPECT_NE(text.find("type a value"), std::string::npos) << text;
+        EXPECT_EQ(text.find("host's entries") != std::string::npos, hostMenu) << text;
+    }
+}
+
 // The entry goes right of the label, or left of the line where buttons over
 // the stage are in the way; a click inside it stays in the entry.
 TEST_F(FrequencyLinesTest, TheEntryStandsBesideTheLabelUnlessButtonsAreInTheWay) {
     HeadlessVg headless;
     build({zap()});
-    lines->keepClear = {kStage.right() - 80, kStage.y, 80, 30};
+    lines->keepClear = {{kStage.right() - 80, kStage.y, 80, 30}};
     for (const double hz : {1000.0, 12000.0}) {
         plugin.setValue(1, hz);
         doubleClick(xOf(hz));
@@ -328,8 +362,8 @@ TEST_F(FrequencyLinesTest, TheEntryStandsBesideTheLabelUnlessButtonsAreInTheWay)
         EXPECT_GE(box.w, 36.0f) << hz;
         if (hz == 1000.0)
             EXPECT_GT(box.x, xOf(hz) + 20) << hz;  // past "Zap"
-        else
-            EXPECT_LE(box.right(), lines->keepClear.x) << hz;
+        else                                       // left of the line, clear of the buttons
+            EXPECT_TRUE(box.right() <= xOf(hz) && !box.overlaps(lines->keepClear[0])) << hz;
         click(box.x + 2, box.y + 2, clock += 1.0);
         EXPECT_EQ(view.editing(), lines) << hz;
         input.key(PUGL_KEY_ESCAPE, kNone);

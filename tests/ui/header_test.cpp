@@ -1,6 +1,8 @@
 // The header's buttons through a View: the zoom cycle and help mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "preset_plugin.h"
 
 namespace uitest {
@@ -37,6 +39,30 @@ TEST(Header, ZoomButtonStepsThroughTheCycle) {
     const Rect zoom = editor.header->zoomButton();
     editor.click(kit::ui::Point{zoom.right(), zoom.y + 4});
     EXPECT_DOUBLE_EQ(plugin.zoom(), 1.0);
+}
+
+// On a screen too small for some zoom steps (the window's fitting zoom
+// draws them lower) the button skips them and shows the zoom as drawn.
+TEST(Header, ZoomButtonSkipsTheStepsTheScreenCannotHold) {
+    struct Case {
+        double largest;  // the largest zoom the screen holds
+        double from, to;
+        double shown;  // the zoom the button shows before the click
+    };
+    const Case cases[] = {
+        {1.92, 1.0, 1.5, 1.0},   {1.92, 1.5, 0.75, 1.5}, {1.92, 3.0, 0.75, 1.92},
+        {1.92, 0.75, 1.0, 0.75}, {1.2, 1.0, 0.75, 1.0},  {0.8, 0.75, 0.75, 0.75},
+        {0.6, 1.0, 0.75, 0.6},   {2.56, 1.5, 2.0, 1.5},
+    };
+    for (const Case& c : cases) {
+        PresetPlugin plugin;
+        PresetEditor editor(plugin);
+        editor.view.fittingZoom = [&](double zoom) { return std::min(zoom, c.largest); };
+        plugin.setZoom(c.from);
+        EXPECT_DOUBLE_EQ(editor.header->shownZoom(), c.shown) << c.largest << " " << c.from;
+        editor.click(editor.header->zoomButton());
+        EXPECT_DOUBLE_EQ(plugin.zoom(), c.to) << c.largest << " from " << c.from;
+    }
 }
 
 TEST(Header, HelpButtonTogglesHelpModeAndClosesTheMenu) {

@@ -1,5 +1,6 @@
 // A NanoVG context that draws nothing but measures text with the editor's
-// fonts, and notes the colour of every stroke and fill: enough to run widget
+// fonts, and notes the colour and extent of every stroke, fill and run of
+// text: enough to run widget
 // drawing code (layout done while drawing) without a window.
 #pragma once
 
@@ -18,7 +19,7 @@ struct Mark {
 };
 
 struct HeadlessVg {
-    std::vector<Mark> strokes, fills;
+    std::vector<Mark> strokes, fills, texts;
     int textureW = 0, textureH = 0;
     NVGcontext* vg = nullptr;
 
@@ -52,8 +53,12 @@ struct HeadlessVg {
                             float, float, const NVGpath* paths, int count) {
             self(u)->strokes.push_back(mark(paint, paths, count, true));
         };
-        p.renderTriangles = [](void*, NVGpaint*, NVGcompositeOperationState, NVGscissor*,
-                               const NVGvertex*, int, float) {};
+        p.renderTriangles = [](void* u, NVGpaint* paint, NVGcompositeOperationState, NVGscissor*,
+                               const NVGvertex* v, int n, float) {
+            Mark m = {paint->innerColor, 1e9f, 1e9f, -1e9f, -1e9f};
+            for (int j = 0; j < n; ++j) grow(m, v[j]);
+            self(u)->texts.push_back(m);
+        };
         p.renderDelete = [](void*) {};
         vg = nvgCreateInternal(&p, nullptr);
         kit::ui::loadFonts(vg);
@@ -67,6 +72,7 @@ struct HeadlessVg {
     void frame(F&& draw) {
         strokes.clear();
         fills.clear();
+        texts.clear();
         nvgBeginFrame(vg, 1000, 600, 1.0f);
         draw(vg);
         nvgEndFrame(vg);
@@ -79,14 +85,15 @@ struct HeadlessVg {
         for (int i = 0; i < count; ++i) {
             const NVGvertex* v = stroke ? paths[i].stroke : paths[i].fill;
             const int n = stroke ? paths[i].nstroke : paths[i].nfill;
-            for (int j = 0; j < n; ++j) {
-                m.minX = std::min(m.minX, v[j].x);
-                m.minY = std::min(m.minY, v[j].y);
-                m.maxX = std::max(m.maxX, v[j].x);
-                m.maxY = std::max(m.maxY, v[j].y);
-            }
+            for (int j = 0; j < n; ++j) grow(m, v[j]);
         }
         return m;
+    }
+    static void grow(Mark& m, const NVGvertex& v) {
+        m.minX = std::min(m.minX, v.x);
+        m.minY = std::min(m.minY, v.y);
+        m.maxX = std::max(m.maxX, v.x);
+        m.maxY = std::max(m.maxY, v.y);
     }
 };
 

@@ -93,12 +93,16 @@ TEST(DorvLayoutSizes, NothingOverlapsAndEveryControlStaysInItsPanel) {
     // The header's four steps and the ends of the range a state text may set.
     for (const double zoom : {0.5, 0.75, 1.0, 1.5, 2.0, 3.0}) {
         Window window(*dorv, zoom);
-        const auto pixels = [zoom](float units) { return uint32_t(std::lround(units * zoom)); };
+        // The window draws a zoom the screen cannot hold at the largest that fits.
+        const double scale = window.scale();
+        const auto pixels = [scale](float units) { return uint32_t(std::lround(units * scale)); };
         // Every 25 units across, every 20 down, and the last size itself.
         for (float width = minimum.width; width <= 3000; width = std::min(width + 25, 3000.0f)) {
             for (float height = minimum.height; height <= 2000;
                  height = std::min(height + 20, 2000.0f)) {
-                ASSERT_TRUE(window.setSize(pixels(width), pixels(height)));
+                uint32_t w = pixels(width), h = pixels(height);
+                window.adjustSize(&w, &h);  // no larger than the screen
+                ASSERT_TRUE(window.setSize(w, h));
                 for (const std::string& fault : layoutFaults(window.view()))
                     ADD_FAILURE() << "zoom " << zoom << ", " << window.view().size().width << "x"
                                   << window.view().size().height << ": " << fault;

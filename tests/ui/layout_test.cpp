@@ -1,13 +1,20 @@
 // Dorv's editor layout: where buildView puts the fields and controls at the
 // default, the smallest and a wide editor size.
 #include "kit/ui/choice.h"
+#include "kit/ui/drawing.h"
 #include "kit/ui/field.h"
+#include "kit/ui/frequency_lines.h"
 #include "kit/ui/knob.h"
+#include "kit/ui/stage_controls.h"
 #include "kit/ui/toggle.h"
 #include "kit/ui/view.h"
 #include "vrm/dorv.h"
 
+#include "headless_vg.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <sstream>
 
@@ -91,6 +98,50 @@ TEST(DorvLayout, KnobsAndKeysShowTheParameterNames) {
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Down", "Up", "Amount", "Pinch", "Hits Only",
                                                "Sensitivity", "Delta", "Mix"}));
+}
+
+bool overlap(const Mark& m, Rect r) {
+    return m.minX < r.right() && r.x < m.maxX && m.minY < r.bottom() && r.y < m.maxY;
+}
+
+// The Zap line's handle and label, at every Frequency from 20 Hz to 12 kHz,
+// lie inside the stage, beside the line and clear of the stage's buttons and
+// of the delay scale written in its corner.
+TEST(DorvLayout, TheZapHandleAndLabelStayInSightAtEveryFrequency) {
+    vrm::Dorv dorv(nullptr);
+    View view;
+    HeadlessVg headless;
+    for (const Size size : {Size{1000, 600}, Size{1400, 600}}) {
+        view.reset(size);
+        dorv.buildView(view);
+        FrequencyLines* lines = nullptr;
+        const StageControls* controls = nullptr;
+        for (const auto& w : view.widgets()) {
+            if (auto* l = dynamic_cast<FrequencyLines*>(w.get())) lines = l;
+            if (auto* c = dynamic_cast<const StageControls*>(w.get())) controls = c;
+        }
+        ASSERT_TRUE(lines && controls);
+        const Rect stage = lines->bounds, buttons = controls->plate();
+        const Rect scale = {stage.x + 4, stage.y + 4,
+                            textWidth(headless.vg, "1000 ms", "mono", 9.0f), 9.0f};
+        for (int i = 0; i <= 60; ++i) {
+            const double hz = 20.0 * std::pow(600.0, i / 60.0);
+            SCOPED_TRACE(testing::Message() << size.width << " wide, " << hz << " Hz");
+            dorv.setValue(vrm::kFrequency, hz);
+            headless.frame([&](NVGcontext* vg) { lines->draw(vg); });
+            const float x = stage.x + float(std::log(hz / 20.0) / std::log(1000.0)) * stage.w;
+            ASSERT_EQ(headless.texts.size(), 1u);  // "Zap"
+            const Mark label = headless.texts[0];
+            const auto handle = std::find_if(headless.fills.begin(), headless.fills.end(),
+                                             [](const Mark& m) { return m.maxX - m.minX < 8; });
+            ASSERT_NE(handle, headless.fills.end());
+            for (const Mark& m : {label, *handle})
+                EXPECT_FALSE(overlap(m, buttons) || overlap(m, scale));
+            EXPECT_TRUE(label.maxX <= stage.right() && label.maxY <= stage.bottom());
+            EXPECT_NEAR((handle->minX + handle->maxX) / 2, x, 1.0f);
+            EXPECT_NEAR(label.minX, x + 4, 2.0f);
+        }
+    }
 }
 
 }  // namespace

@@ -80,9 +80,13 @@ LiveEditor::LiveEditor(LiveEditorOptions options)
         playing_ = true;
         audio_ = std::thread([this] { playAudio(); });
     }
+    ok_ = embedEditor();
+}
+
+bool LiveEditor::embedEditor() {
     if (!dorv->guiCreate(CLAP_WINDOW_API_X11, false)) {
         ADD_FAILURE() << "no editor";
-        return;
+        return false;
     }
     clap_window parent = {CLAP_WINDOW_API_X11, {}};
     parent.x11 = hostWindow_;
@@ -99,8 +103,17 @@ LiveEditor::LiveEditor(LiveEditorOptions options)
         user.setOrigin(x, y);
     }
     if (children) XFree(children);
-    ok_ = embedded && count == 1;
-    if (!ok_) ADD_FAILURE() << "the editor did not embed in the host window";
+    if (embedded && count == 1) return true;
+    ADD_FAILURE() << "the editor did not embed in the host window";
+    return false;
+}
+
+bool LiveEditor::recreateEditor() {
+    dorv->guiDestroy();
+    XSync(display_, False);
+    for (int n = 1; fs::remove(frameFile(frames_, n)); ++n) {
+    }
+    return ok_ = embedEditor();
 }
 
 LiveEditor::~LiveEditor() {
@@ -115,6 +128,7 @@ LiveEditor::~LiveEditor() {
     }
     if (display_) {
         if (hostWindow_) XDestroyWindow(display_, hostWindow_);
+        if (elsewhere_) XDestroyWindow(display_, elsewhere_);
         XCloseDisplay(display_);
     }
 }
@@ -174,6 +188,20 @@ std::string LiveEditor::presetName() const {
     if (at == std::string::npos) return "";
     const size_t start = at + 17;
     return text.substr(start, text.find('\n', start) - start);
+}
+
+void LiveEditor::focusElsewhere() {
+    if (!elsewhere_) {
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        elsewhere_ =
+            XCreateWindow(display_, DefaultRootWindow(display_), 1200, 0, 10, 10, 0, CopyFromParent,
+                          InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+        XMapRaised(display_, elsewhere_);
+    }
+    XSync(display_, False);
+    XSetInputFocus(display_, elsewhere_, RevertToPointerRoot, CurrentTime);
+    settle(4);
 }
 
 Image LiveEditor::latestFrame() const {

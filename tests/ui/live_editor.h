@@ -59,21 +59,28 @@ class LiveEditor {
     kithost::ContractCheck& contract() { return *contract_; }
     // Where the user's presets go: a scratch folder of this editor's own.
     const std::filesystem::path& presetFolder() const { return presets_; }
+    // The keyboard focus goes to a window of the host's own beside the
+    // editor, as a host's toolbar or a window manager takes it.
+    void focusElsewhere();
     // The last frame drawn (with `frames`); empty without one.
     Image latestFrame() const;
     // Draws until a frame newer than the last one is kept, then returns it.
     Image nextFrame();
+    // The host's "Recreate Plugin Window": the editor destroyed and created
+    // again in the same host window; the kept frames start over.
+    bool recreateEditor();
 
   private:
     void serveHost();
     void reportBreaches();
     void playAudio();
+    bool embedEditor();
 
     std::filesystem::path presets_, frames_;
     testsupport::Env presetEnv_;
     std::optional<testsupport::Env> framesEnv_;
     Display* display_ = nullptr;
-    ::Window hostWindow_ = 0;
+    ::Window hostWindow_ = 0, elsewhere_ = 0;
 
   public:
     dorvtest::Dorv dorv;

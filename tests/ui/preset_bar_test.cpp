@@ -3,6 +3,8 @@
 
 #include "preset_plugin.h"
 
+#include <fstream>
+
 namespace uitest {
 namespace {
 
@@ -51,6 +53,18 @@ TEST(PresetBar, GeometryAtTheDefaultWidthWithAndWithoutDice) {
     plugin.randomises = true;
     EXPECT_TRUE(editor.bar->help()->text.ends_with(
         "into the other. Dice makes a new setting, Mutate changes the one playing a little."));
+}
+
+// In a wide editor the name field stops growing at 320 and the arrow after it
+// follows it; the buttons keep to the right end.
+TEST(PresetBar, TheNameFieldStopsGrowingInAWideEditor) {
+    PresetFolder folder("wide");
+    PresetPlugin plugin;
+    plugin.factory = {preset("One", "A")};
+    PresetEditor editor(plugin, {1800, 600});
+    EXPECT_EQ(span(editor.bar->box(Element::Name)), (std::vector<float>{268, 588}));
+    EXPECT_EQ(span(editor.bar->box(Element::Next)), (std::vector<float>{596, 624}));
+    EXPECT_EQ(span(editor.bar->box(Element::Save)), (std::vector<float>{1260, 1312}));
 }
 
 // The arrows over three factory presets and, when given, two user presets.
@@ -105,20 +119,22 @@ TEST(PresetBar, ArrowsWrapAroundAndStartFromEitherEndWithoutAPreset) {
 }
 
 TEST(PresetBar, SaveProposesTheCurrentNameAndSavesOnAClickOutside) {
-    Stepping s(false);
-    s.step(Element::Next);
+    Stepping s(true);
+    s.step(Element::Previous);
     PresetEditor& e = *s.editor;
     e.click(*e.bar->box(Element::Save));
     ASSERT_EQ(e.view.editing(), e.bar);
-    EXPECT_EQ(e.view.entry().text, "F1");
+    EXPECT_EQ(e.view.entry().text, "U2");
     // A click inside the name field keeps the entry and does not open the browser.
     e.click(*e.bar->box(Element::Name));
     EXPECT_EQ(e.view.editing(), e.bar);
     EXPECT_FALSE(e.state.open);
     e.click(kit::ui::Point{500, 300});
     EXPECT_EQ(e.view.editing(), nullptr);
-    EXPECT_TRUE(fs::exists(s.folder.folder() / "F1.txt"));
+    std::ifstream saved(s.folder.folder() / "U2.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), s.plugin.presetText());
     EXPECT_FALSE(e.state.open);
+    EXPECT_FALSE(e.bar->notice().shown());
 }
 
 TEST(PresetBar, SaveEntryTypesAFullStopForACommaAndEscapeSavesNothing) {
@@ -141,6 +157,60 @@ TEST(PresetBar, SaveEntryTypesAFullStopForACommaAndEscapeSavesNothing) {
     e.type("...");
     e.key(KeyCommand::Enter);
     EXPECT_EQ(s.plugin.currentPresetName(), "Hit.2");
+}
+
+// A factory preset's name is refused (its user file could never be loaded);
+// a name the Save cut says what it dropped; a write that fails says why. Each
+// notice shows over the name for a few seconds or until the next press.
+TEST(PresetBar, SaveSaysWhatItDidNotDoOrDidToTheName) {
+    Stepping s(false);
+    PresetEditor& e = *s.editor;
+    s.step(Element::Next);
+    e.click(*e.bar->box(Element::Save));
+    e.key(KeyCommand::Enter);  // the proposed name, "F1"
+    EXPECT_FALSE(fs::exists(s.folder.folder() / "F1.txt"));
+    EXPECT_EQ(e.bar->notice().text(), "Not saved: \"F1\" is a factory preset");
+    EXPECT_TRUE(e.bar->animating());
+    EXPECT_EQ(s.plugin.currentPresetName(), "F1");
+
+    struct Case {
+        const char* typed;
+        const char* saved;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"a/b?c*", "abc", "Saved as \"abc\": names hold none of <>:\"/\\|?*"},
+        {" Mine.", "Mine", "Saved as \"Mine\": no dots or spaces at the ends"},
+        {"f1", "f1", ""},
+    };
+    for (const Case& c : cases) {
+        e.click(*e.bar->box(Element::Save));
+        EXPECT_FALSE(e.bar->notice().shown()) << c.typed;
+        e.type(c.typed);
+        e.key(KeyCommand::Enter);
+        EXPECT_TRUE(fs::exists(s.folder.folder() / (std::string(c.saved) + ".txt"))) << c.typed;
+        EXPECT_EQ(s.plugin.currentPresetName(), c.saved);
+        EXPECT_EQ(e.bar->notice().text(), c.notice);
+    }
+    e.click(*e.bar->box(Element::Save));
+    e.type("/");
+    e.key(KeyCommand::Enter);
+    EXPECT_EQ(e.bar->notice().text(), "Not saved: the name is empty");
+    for (int i = 0; i < 60 * kit::ui::Notice::kSeconds + 1; ++i) e.frame();
+    EXPECT_FALSE(e.bar->notice().shown());
+    EXPECT_FALSE(e.bar->animating());
+
+    // The folder turned into a file: nothing is saved, the name stays.
+    fs::remove_all(s.folder.folder());
+    std::ofstream(s.folder.folder()) << "in the way";
+    e.click(*e.bar->box(Element::Save));
+    e.type("Other");
+    e.key(KeyCommand::Enter);
+    EXPECT_TRUE(e.bar->notice().text().starts_with("Not saved: ")) << e.bar->notice().text();
+    EXPECT_GT(e.bar->notice().text().size(), 11u);  // and the system's reason
+    EXPECT_EQ(s.plugin.currentPresetName(), "f1");
+    e.click(*e.bar->box(Element::AB));
+    EXPECT_FALSE(e.bar->notice().shown());
 }
 
 TEST(PresetBar, NameFieldOpensAndClosesTheBrowserAndABSwitchesSlots) {

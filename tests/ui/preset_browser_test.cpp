@@ -52,11 +52,15 @@ TEST(PresetBrowser, DefaultLayoutHasFiveColumnsOfSeventeenRows) {
                                                 "Favourites"}));
     EXPECT_EQ(e.chip("Laser")->box.x, 32 + 3 * 8 + 24 + 8);
     EXPECT_EQ(e.chip("Favourites")->box.w, 10 * 8 + 24 + 17);
-    // Nineteen rows in two columns, the second starting at the top.
+    // Twenty rows in two columns: the second goes on with Subtle under its
+    // header again.
     const auto rows = e.rows();
-    ASSERT_EQ(rows.size(), 19u);
+    ASSERT_EQ(rows.size(), 20u);
     EXPECT_EQ(rows[0], "[Laser]");
     EXPECT_EQ(rows[15], "[Subtle]");
+    EXPECT_EQ(rows[16], "Subtle 1");
+    EXPECT_EQ(rows[17], "[Subtle]");
+    EXPECT_EQ(rows[18], "Subtle 2");
     const Rect first = e.browser->rowBox(0), next = e.browser->rowBox(17);
     EXPECT_FLOAT_EQ(first.x, 32);
     EXPECT_FLOAT_EQ(first.y, 144);
@@ -107,27 +111,39 @@ TEST(PresetBrowser, SearchNarrowsWithEveryKeyAndEscapeRestoresIt) {
     EXPECT_EQ(e.browser->filtered().size(), 1u);
     e.key(KeyCommand::Escape);
     EXPECT_FALSE(e.state.open);
+    // Escape before anything is typed closes it at once.
+    e.open();
+    ASSERT_EQ(e.view.editing(), e.browser);
+    e.key(KeyCommand::Escape);
+    EXPECT_FALSE(e.state.open);
     EXPECT_FALSE(e.browser->interactive());
     EXPECT_FALSE(e.browser->capturesKeys());
     EXPECT_FALSE(e.browser->help());
 }
 
-TEST(PresetBrowser, AClickDuringTheSearchEntryOnlyCommitsIt) {
+// The caret is in Search from the opening on; a click that ends the entry
+// also acts, here and elsewhere in the browser.
+TEST(PresetBrowser, TheSearchEntryRunsWhileOpenAndAClickCommitsItAndActs) {
     Browsing b("commit");
     PresetEditor& e = b.e();
     e.open();
-    e.click(e.browser->searchField());
+    ASSERT_EQ(e.view.editing(), e.browser);
     e.type("zzz");
     EXPECT_EQ(e.browser->filtered().size(), 0u);
-    e.click(e.browser->closeButton());
-    EXPECT_TRUE(e.state.open);
-    EXPECT_EQ(e.state.search, "zzz");
+    e.click(e.browser->searchField());  // stays in the entry
+    e.type("z");
+    EXPECT_EQ(e.browser->filtered().size(), 0u);
+    e.click(e.chip("Laser")->box);
+    EXPECT_EQ(e.state.search, "zzzz");
+    EXPECT_EQ(e.state.category, "Laser");
+    EXPECT_EQ(e.view.editing(), e.browser);
     EXPECT_TRUE(e.rows().empty());
     // Up and Down on an empty list load nothing.
     e.key(KeyCommand::Down);
     EXPECT_EQ(b.plugin.currentPresetName(), "");
     e.click(e.browser->closeButton());
     EXPECT_FALSE(e.state.open);
+    EXPECT_EQ(e.view.editing(), nullptr);
 }
 
 TEST(PresetBrowser, ChipsFavouritesAndSearchCombine) {
@@ -160,10 +176,12 @@ TEST(PresetBrowser, StarsToggleAtOnceAndRowsLoadWithTheBrowserOpen) {
     e.click(kit::ui::Point{laser3.x + 12, laser3.y + 12});
     EXPECT_TRUE(b.plugin.presets().isFavourite("Laser 3"));
     EXPECT_EQ(b.plugin.currentPresetName(), "");
-    std::ifstream list(b.folder.folder() / "favourites.list");
-    std::string line;
-    std::getline(list, line);
-    EXPECT_EQ(line, "Laser 3");
+    {
+        std::ifstream list(b.folder.folder() / "favourites.list");
+        std::string line;
+        std::getline(list, line);
+        EXPECT_EQ(line, "Laser 3");
+    }
 
     e.click(e.chip("Favourites")->box);
     EXPECT_EQ(e.rows(), (std::vector<std::string>{"[Laser]", "Laser 3"}));
@@ -207,21 +225,25 @@ TEST(PresetBrowser, UpAndDownStepThroughTheListedPresetsWithoutWrapping) {
 }
 
 TEST(PresetBrowser, WheelStaysWithinTheColumnsThatShowRowsAndStepsScrollIntoView) {
-    // 120 presets of one category: 121 rows, eight columns of 17, five in view.
+    // 120 presets of one category: eight columns of 17, each a header and 16
+    // presets, five in view.
     std::vector<kit::FactoryPreset> list;
     for (int i = 0; i < 120; ++i)
         list.push_back(preset(std::string("P").append(std::to_string(1000 + i)), "P"));
     Browsing b("wheel", list);
     PresetEditor& e = b.e();
     e.open();
+    const auto rows = e.rows();
+    ASSERT_EQ(rows.size(), 128u);
+    for (size_t top = 0; top < rows.size(); top += 17) EXPECT_EQ(rows[top], "[P]") << top;
     const kit::ui::Point inside{500, 300};
     e.view.scroll(inside, 1, false);
     EXPECT_EQ(e.state.scrollColumn, 0);
     for (int i = 0; i < 10; ++i) e.view.scroll(inside, -1, false);
     EXPECT_EQ(e.state.scrollColumn, 3);
     // Rows scrolled out of view are not pressed.
-    e.click(kit::ui::Point{100, 150});
-    EXPECT_EQ(b.plugin.currentPresetName(), "P1050");  // row 51 = column 3, row 0
+    e.click(kit::ui::Point{100, 174});
+    EXPECT_EQ(b.plugin.currentPresetName(), "P1048");  // column 3, row 1 below its header
     e.view.scroll(inside, 1, false);
     EXPECT_EQ(e.state.scrollColumn, 2);
 
@@ -253,6 +275,46 @@ TEST(PresetBrowser, TheListIsReadWhenTheBrowserOpens) {
     e.click(e.rowOf("Late"));
     EXPECT_EQ(b.plugin.currentPresetName(), "");
     EXPECT_EQ(e.rows().back(), "Late");
+}
+
+// Two editors on one folder, as two instances in a host: a star set in one
+// shows in the other's open browser at its next frame. A star that cannot be
+// written says why beside the search field and stars nothing.
+TEST(PresetBrowser, StarsOfOtherInstancesShowAndAFailedStarSaysWhy) {
+    Browsing b("shared");
+    PresetEditor& e = b.e();
+    e.open();
+    PresetPlugin other;
+    other.factory = shipped();
+    PresetEditor second(other);
+    second.open();
+    const Rect laser3 = second.rowOf("Laser 3");
+    second.click(kit::ui::Point{laser3.x + 12, laser3.y + 12});
+    ASSERT_TRUE(other.presets().isFavourite("Laser 3"));
+
+    EXPECT_TRUE(e.browser->animating());  // the file changed: a frame is due
+    e.frame();
+    EXPECT_FALSE(e.browser->animating());
+    e.click(e.chip("Favourites")->box);
+    EXPECT_EQ(e.rows(), (std::vector<std::string>{"[Laser]", "Laser 3"}));
+    e.click(e.chip("Favourites")->box);
+
+    // A folder took the list's place.
+    fs::remove(b.folder.folder() / "favourites.list");
+    fs::create_directory(b.folder.folder() / "favourites.list");
+    const Rect drums1 = e.rowOf("Drums 1");
+    e.click(kit::ui::Point{drums1.x + 12, drums1.y + 12});
+    EXPECT_FALSE(b.plugin.presets().isFavourite("Drums 1"));
+    EXPECT_EQ(e.browser->notice().text(), "Star not saved: Is a directory");
+    EXPECT_TRUE(fs::is_directory(b.folder.folder() / "favourites.list"));
+    // It shows for a few seconds, or until the next click.
+    EXPECT_TRUE(e.browser->animating());
+    for (int i = 0; i < 60 * kit::ui::Notice::kSeconds + 1; ++i) e.frame();
+    EXPECT_FALSE(e.browser->notice().shown());
+    e.click(kit::ui::Point{drums1.x + 12, drums1.y + 12});
+    ASSERT_TRUE(e.browser->notice().shown());
+    e.click(e.chip("All")->box);
+    EXPECT_FALSE(e.browser->notice().shown());
 }
 
 }  // namespace

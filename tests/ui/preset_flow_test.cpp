@@ -313,5 +313,61 @@ TEST(PresetFlow, SaveFindStarFilterLoadUndoAndReopen) {
     editor.dorv->guiDestroy();
 }
 
+// The newest frame the editor captured.
+Image lastFrame(const fs::path& shots) {
+    std::vector<fs::path> frames;
+    for (const auto& f : fs::directory_iterator(shots)) frames.push_back(f.path());
+    std::sort(frames.begin(), frames.end());
+    return frames.empty() ? Image{} : readPng(frames.back().string());
+}
+
+// Pixels in the notice's fault colour over the bar's arrows and name field.
+int faultPixels(const Image& shot) {
+    int count = 0;
+    for (int y = 8; y < 40; ++y)
+        for (int x = 232; x < 452; ++x) {
+            const unsigned char* p = shot.at(x, y);
+            count +=
+                std::abs(p[0] - 240) < 16 && std::abs(p[1] - 122) < 16 && std::abs(p[2] - 104) < 16;
+        }
+    return count;
+}
+
+// Save refuses a factory preset's name, whose user file could never load,
+// and says so over the bar; so it does when the folder cannot be written.
+TEST(PresetFlow, SaveSaysInTheBarWhenItSavesNothing) {
+    HostWindow host;
+    const fs::path presets = scratch("refused"), shots = scratch("refused-shots");
+    Env folder("KIT_PRESETS", presets.string());
+    Env frames("KIT_SHOT_FRAMES", shots.string());
+    const fs::path userFolder = presets / "io.tvq.dorv";
+    User user;
+    ASSERT_NE(user.display, nullptr);
+    Editor editor;
+    ASSERT_TRUE(editor.open(host, user));
+    user.click(438, kBarY);  // the right arrow: the first factory preset
+    editor.ticks(3);
+    ASSERT_EQ(editor.presetName(), "Laser");
+    EXPECT_EQ(faultPixels(lastFrame(shots)), 0);
+
+    user.click(kSaveX, kBarY);
+    user.key(XK_Return);  // the proposed name, "Laser"
+    editor.ticks(4);
+    EXPECT_FALSE(fs::exists(userFolder / "Laser.txt"));
+    EXPECT_GT(faultPixels(lastFrame(shots)), 40);
+
+    fs::create_directories(presets);
+    std::ofstream(userFolder) << "a file where the folder should be";
+    user.click(kSaveX, kBarY);
+    editor.ticks(2);
+    EXPECT_EQ(faultPixels(lastFrame(shots)), 0);  // the press took the notice away
+    user.type("Mine");
+    user.key(XK_Return);
+    editor.ticks(4);
+    EXPECT_EQ(editor.presetName(), "Laser");
+    EXPECT_GT(faultPixels(lastFrame(shots)), 40);
+    editor.dorv->guiDestroy();
+}
+
 }  // namespace
 }  // namespace uitest

@@ -42,9 +42,9 @@ int zapLineX(double hz) {
 constexpr Spot kPrevious{"<", 246, 24}, kNext{">", 438, 24}, kName{"preset name", 342, 24},
     kUndo{"Undo", 546, 24}, kRedo{"Redo", 606, 24}, kAB{"A/B", 660, 24}, kDice{"Dice", 774, 24},
     kMutate{"Mutate", 840, 24}, kHelp{"?", 904, 24}, kZoom{"zoom", 956, 24};
-// The stage's Glow and Trails buttons, the switches of the panels.
-constexpr Spot kGlow{"Glow", 911, 107}, kTrails{"Trails", 935, 107}, kUp{"Up", 444, 442},
-    kHitsOnlyKey{"Hits Only", 728, 442}, kDeltaKey{"Delta", 924, 442};
+// The stage's Glow, Trails and Freeze buttons, the switches of the panels.
+constexpr Spot kGlow{"Glow", 911, 107}, kTrails{"Trails", 935, 107}, kFreeze{"Freeze", 959, 107},
+    kUp{"Up", 444, 442}, kHitsOnlyKey{"Hits Only", 728, 442}, kDeltaKey{"Delta", 924, 442};
 // Between the stage and the panels: no widget.
 constexpr Spot kGap{"gap", 600, 392};
 // The open browser's star of its first preset (below the first category).
@@ -381,6 +381,67 @@ TEST(RealInput, HelpOverTheStageAwayFromTheLineShowsTheStagesCard) {
     constexpr int kBelowStage = 386;
     EXPECT_GT(differingPixels(onLine, away, kBelowStage, 600), 500) << "the same card";
     EXPECT_EQ(differingPixels(onLine, nearLine, kBelowStage, 600), 0);
+}
+
+// jalv's or Qtractor's preset menu sets every value at once: after Amount
+// typed and a Dice, the host loads "Pew Pew" (here by flush, not playing);
+// the name field shows it, and Ctrl+Z goes back to the Dice result, not past it.
+TEST(RealInput, AHostsPresetLoadIsNamedAndUndoneAsOneStep) {
+    LiveEditor editor({.frames = true});
+    ASSERT_TRUE(editor.ok());
+    editor.user.doubleClick(kAmountValue.x, kAmountValue.y);
+    editor.user.type("10");
+    editor.user.key(XK_Return);
+    click(editor, kDice);
+    editor.user.move(kGap.x, kGap.y);
+    const std::string diced = editor.state();
+    const Image before = editor.nextFrame();
+
+    kithost::InputEventList pewPew;
+    for (auto [id, v] : {std::pair{kAmount, 80.0},
+                         {kFrequency, 1500.0},
+                         {kPinch, 95.0},
+                         {kDirection, 0.0},
+                         {kHitsOnly, 1.0},
+                         {kSensitivity, 55.0},
+                         {kMix, 100.0},
+                         {kDelta, 0.0}})
+        pewPew.paramValue(0, id, v);
+    kithost::OutputEventList out;
+    ASSERT_TRUE(editor.dorv->flush(pewPew, out));
+    editor.settle(2);
+    EXPECT_EQ(editor.presetName(), "Pew Pew");
+    const Image loaded = editor.nextFrame();
+    int changed = 0;  // in the name field
+    for (int y = 12; y < 36; ++y)
+        for (int x = 276; x < 400; ++x) changed += loaded.at(x, y)[0] != before.at(x, y)[0];
+    EXPECT_GT(changed, 50) << "the name field still says \"No preset\"";
+
+    editor.user.key(XK_z, ControlMask);
+    EXPECT_EQ(editor.state(), diced);
+    editor.user.key(XK_z, ControlMask);
+    EXPECT_EQ(editor.value(kAmount), 10.0);
+    editor.user.key(XK_z, ControlMask | ShiftMask);
+    editor.user.key(XK_z, ControlMask | ShiftMask);
+    EXPECT_EQ(editor.presetName(), "Pew Pew");
+}
+
+// Frozen, the stage of an editor the host recreates (destroy and create the
+// gui again) shows the picture of the setting: the curve and its scale.
+TEST(RealInput, AFrozenStageShowsItsPictureInARecreatedEditor) {
+    LiveEditor editor({.frames = true});
+    ASSERT_TRUE(editor.ok());
+    click(editor, kFreeze);
+    editor.user.move(kGap.x, kGap.y);
+    const Image frozen = editor.nextFrame();
+    ASSERT_TRUE(editor.recreateEditor());
+    editor.user.move(kGap.x, kGap.y + 1);
+    editor.user.move(kGap.x, kGap.y);
+    const Image recreated = editor.nextFrame();
+    ASSERT_EQ(frozen.width, 1000);
+    ASSERT_EQ(recreated.width, 1000);
+    constexpr int kStageTop = 90, kStageBottom = 376;
+    EXPECT_EQ(differingPixels(frozen, recreated, kStageTop, kStageBottom), 0);
 }
 
 }  // namespace

@@ -57,6 +57,26 @@ TEST(ZapLine, PointingAtTheLineShowsItsValueBesideTheLabel) {
     EXPECT_GT(valuePixels(over, line), 20);  // "1.00 kHz"
 }
 
+// After a drag the value stays shown while the pointer rests on the line, and
+// goes when a fine drag has left the line behind the pointer.
+TEST(ZapLine, TheValueStaysShownAtReleaseWhileThePointerIsOnTheLine) {
+    LiveEditor editor({.frames = true});
+    ASSERT_TRUE(editor.ok());
+    const int line = lineX(1000.0);
+    editor.user.drag(line, kStageY, line + 120, kStageY);
+    const Image released = editor.nextFrame();
+    ASSERT_EQ(released.width, 1000);
+    EXPECT_EQ(lineX(editor.value(kFrequency)), line + 120);
+    EXPECT_GT(valuePixels(released, line + 120), 20);
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // no double click
+    editor.user.drag(line + 120, kStageY, line + 240, kStageY, ShiftMask);
+    const Image fine = editor.nextFrame();
+    const int now = lineX(editor.value(kFrequency));
+    ASSERT_LT(now, line + 150);
+    EXPECT_EQ(valuePixels(fine, now), 0);
+}
+
 // The gestures the host has seen on Frequency since `before` was taken, each
 // as the values it carried; a click that moved nothing carries none and is
 // left out.

@@ -167,7 +167,7 @@ TEST(Vst3Dorv, ParametersComeFromClapParams) {
         {kMix, "Mix", "%", 0, 1.0, false},
         {kDelta, "Delta", "", 1, 0.0, false},
     };
-    ASSERT_EQ(dorv->paramCount(), 8);
+    ASSERT_EQ(dorv->paramCount(), 9);  // and the program change (programs_test.cpp)
     for (int32_t i = 0; i < 8; ++i) {
         auto info = dorv->paramInfo(i);
         ASSERT_TRUE(info);
@@ -183,7 +183,7 @@ TEST(Vst3Dorv, ParametersComeFromClapParams) {
         EXPECT_EQ((info->flags & V3_PARAM_IS_LIST) != 0, e.list);
         EXPECT_DOUBLE_EQ(dorv->value(e.id), e.defaultNormalised);
     }
-    EXPECT_FALSE(dorv->paramInfo(8));
+    EXPECT_FALSE(dorv->paramInfo(9));
     EXPECT_FALSE(dorv->paramInfo(-1));
 }
 

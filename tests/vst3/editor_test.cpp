@@ -125,6 +125,106 @@ void sendPointer(Display* x, ::Window target, int type, int px, int py) {
     XFlush(x);
 }
 
+// The editor's window as the X server sees it: "WIDTHxHEIGHT".
+std::string geometry(Display* x, ::Window window) {
+    XWindowAttributes a{};
+    XSync(x, False);
+    if (!XGetWindowAttributes(x, window, &a)) return "none";
+    return std::to_string(a.width) + "x" + std::to_string(a.height);
+}
+
+// Sizes through the frame: a state's size beyond the screen comes clamped to
+// getSize and checkSizeConstraint, a larger onSize is refused, the host's own
+// size is followed, and the zoom button and the grip reach the host through
+// resizeView with sizes the screen holds.
+TEST(Vst3DorvEditor, SizesReachTheFrameAndFitTheScreen) {
+    if (!haveDisplay()) GTEST_SKIP() << "no X display";
+    uitest::HostWindow host(1400, 900);
+    ASSERT_TRUE(host.display);
+    Display* x = host.display;
+    const int32_t screenW = WidthOfScreen(DefaultScreenOfDisplay(x)),
+                  screenH = HeightOfScreen(DefaultScreenOfDisplay(x));
+    std::string error;
+    Owned<HostContext> context(new HostContext);
+    Owned<ComponentHandler> handler(new ComponentHandler);
+    auto dorv = Plugin::create(loaded(DORV_VST3_PATH), context.object, handler.object, &error);
+    ASSERT_TRUE(dorv) << error;
+    const std::vector<uint8_t> saved = dorv->saveState();
+    std::string text(saved.begin(), saved.end());
+    const std::string huge = "\nui.width=32767\nui.height=32767\n";
+    for (const char* key : {"\nui.width=", "\nui.height="}) {
+        const size_t at = text.find(key);
+        ASSERT_NE(at, std::string::npos);
+        text.erase(at, text.find('\n', at + 1) - at);
+    }
+    text += huge.substr(1);
+    ASSERT_EQ(dorv->loadState({text.begin(), text.end()}), V3_OK);
+
+    v3_plugin_view** view = dorv->ctrl().create_view(dorv->controller(), "editor");
+    if (!view) GTEST_SKIP() << "this build of Dorv has no editor";
+    const auto& v = kit::vst3::tableOf<v3_plugin_view_cpp>(view)->view;
+    v3_view_rect rect{};
+    ASSERT_EQ(v.get_size(view, &rect), V3_OK);
+    EXPECT_EQ(rect.right - rect.left, screenW);
+    EXPECT_EQ(rect.bottom - rect.top, screenH);
+    rect = {0, 0, 40000, 40000};
+    ASSERT_EQ(v.check_size_constraint(view, &rect), V3_OK);
+    EXPECT_EQ(rect.right, screenW);
+    EXPECT_EQ(rect.bottom, screenH);
+    rect = {0, 0, screenW + 1, screenH};
+    EXPECT_EQ(v.on_size(view, &rect), V3_FALSE);
+    rect = {0, 0, 1000, 600};  // back to the default, as a host would
+    ASSERT_EQ(v.on_size(view, &rect), V3_OK);
+
+    Owned<RunLoop> loop(new RunLoop);
+    Owned<PlugFrame> frame(new PlugFrame(loop.object));
+    ASSERT_EQ(v.set_frame(view, frame->asInterface()), V3_OK);
+    ASSERT_EQ(v.attached(view, reinterpret_cast<void*>(uintptr_t(host.window)),
+                         V3_VIEW_PLATFORM_TYPE_X11),
+              V3_OK);
+    uitest::pinGlDriver();
+    ASSERT_EQ(host.children().size(), 1u);
+    const ::Window editor = host.children()[0];
+    const auto ticks = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            loop->fire();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    ticks(3);
+    EXPECT_EQ(geometry(x, editor), "1000x600");
+    rect = {0, 0, 1300, 800};  // the host's own size is followed
+    ASSERT_EQ(v.on_size(view, &rect), V3_OK);
+    ticks(2);
+    EXPECT_EQ(geometry(x, editor), "1300x800");
+
+    // The zoom button (right end of the header) steps 100 % to 150 %.
+    sendPointer(x, editor, ButtonPress, 1300 - 44, 24);
+    sendPointer(x, editor, ButtonRelease, 1300 - 44, 24);
+    ticks(3);
+    ASSERT_FALSE(frame->resizes().empty());
+    EXPECT_EQ(frame->resizes().back().width, 1950);
+    EXPECT_EQ(frame->resizes().back().height, 1200);
+    EXPECT_EQ(geometry(x, editor), "1950x1200");
+    // The grip (bottom-right corner) dragged outwards, far past the screen.
+    sendPointer(x, editor, ButtonPress, 1950 - 6, 1200 - 6);
+    sendPointer(x, editor, MotionNotify, 1950 + 94, 1200 + 44);
+    ticks(2);
+    EXPECT_EQ(frame->resizes().back().width, 2050);
+    EXPECT_EQ(frame->resizes().back().height, 1250);
+    EXPECT_EQ(geometry(x, editor), "2050x1250");
+    sendPointer(x, editor, MotionNotify, 3 * screenW, 3 * screenH);
+    sendPointer(x, editor, ButtonRelease, 3 * screenW, 3 * screenH);
+    ticks(2);
+    for (const auto& r : frame->resizes()) {
+        EXPECT_LE(r.width, screenW);
+        EXPECT_LE(r.height, screenH);
+    }
+    EXPECT_EQ(geometry(x, editor), std::to_string(screenW) + "x" + std::to_string(screenH));
+    ASSERT_EQ(v.removed(view), V3_OK);
+    kit::vst3::release(view);
+}
+
 // A drag on a kit editor's widget reaches the host as one begin_edit, its
 // perform_edits and one end_edit, on the main thread; before activation
 // through flush, while processing through the audio thread.

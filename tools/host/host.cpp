@@ -222,6 +222,7 @@ struct Host::Callbacks {
         if (!h) return;
         mainThreadOnly(*h, "clap.latency changed");
         ++h->calls_.latencyChanged;
+        if (h->answers_.onLatencyChanged) h->answers_.onLatencyChanged();
     }
 
     // ---- clap.gui ----------------------------------------------------------

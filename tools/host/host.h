@@ -63,6 +63,9 @@ struct HostAnswers {
     bool menuPopulate = true;
     // Also print each log message to stderr.
     bool echoLog = false;
+    // Called from clap.latency changed, after it is recorded: a host that
+    // restarts the plug-in there and then sets it.
+    std::function<void()> onLatencyChanged;
 };
 
 class Host {

@@ -107,7 +107,9 @@ std::string usage() {
            "written in the same format and sample type, with as many frames as INPUT.\n"
            "The plug-in is stereo: a mono INPUT is fed to both of its channels and OUTPUT\n"
            "is written as stereo. OUTPUT may be INPUT: it is replaced only once the render\n"
-           "has succeeded.\n"
+           "has succeeded, and keeps its permissions; a symlink is followed and stays a\n"
+           "symlink. A FIFO or a device is written to in place (a FIFO takes only formats\n"
+           "written in one pass, such as FLAC; WAV and AIFF go back to their header).\n"
            "\n"
            "Options:\n"
            "  --plugin PATH      the .clap file to load (default: the first " +

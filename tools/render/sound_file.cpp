@@ -1,8 +1,5 @@
 #include "sound_file.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <utility>
 
 namespace render {
@@ -11,7 +8,8 @@ namespace {
 // libsndfile's message for `file` (or the last open), without its trailing full stop.
 std::string message(SNDFILE* file) {
     std::string text = sf_strerror(file);
-    if (text.starts_with("System error : ")) text.erase(0, 15);
+    for (const char* prefix : {"System error : ", "Error : "})
+        if (text.starts_with(prefix)) text.erase(0, std::char_traits<char>::length(prefix));
     while (!text.empty() && (text.back() == '.' || text.back() == '\n' || text.back() == ' '))
         text.pop_back();
     return text;
@@ -67,8 +65,9 @@ std::unique_ptr<SoundWriter> SoundWriter::create(const std::string& path, SoundF
                  std::to_string(format.channels) + " channels";
         return nullptr;
     }
-    std::string partPath = path + ".part";
-    SNDFILE* file = sf_open(partPath.c_str(), SFM_WRITE, &info);
+    std::unique_ptr<OutputFile> output = OutputFile::open(path, error);
+    if (!output) return nullptr;
+    SNDFILE* file = sf_open_fd(output->descriptor(), SFM_WRITE, &info, SF_FALSE);
     if (!file) {
         *error = "cannot write " + inQuotes(path) + ": " + message(nullptr);
         return nullptr;
@@ -77,16 +76,14 @@ std::unique_ptr<SoundWriter> SoundWriter::create(const std::string& path, SoundF
     // The peak chunk of float files carries the time of writing: without it
     // the same render gives the same bytes whenever it runs.
     sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
-    return std::unique_ptr<SoundWriter>(new SoundWriter(file, path, std::move(partPath)));
+    return std::unique_ptr<SoundWriter>(new SoundWriter(std::move(output), file, path));
 }
 
-SoundWriter::SoundWriter(SNDFILE* file, std::string path, std::string partPath)
-    : file_(file), path_(std::move(path)), partPath_(std::move(partPath)) {}
+SoundWriter::SoundWriter(std::unique_ptr<OutputFile> output, SNDFILE* file, std::string path)
+    : output_(std::move(output)), file_(file), path_(std::move(path)) {}
 
 SoundWriter::~SoundWriter() {
-    if (!file_) return;
-    sf_close(file_);
-    std::remove(partPath_.c_str());
+    if (file_) sf_close(file_);
 }
 
 bool SoundWriter::write(const float* interleaved, int64_t frames, std::string* error) {
@@ -96,18 +93,12 @@ bool SoundWriter::write(const float* interleaved, int64_t frames, std::string* e
 }
 
 bool SoundWriter::commit(std::string* error) {
-    sf_write_sync(file_);
-    int closed = sf_close(file_);
-    file_ = nullptr;
+    const int closed = sf_close(std::exchange(file_, nullptr));
     if (closed != 0) {
         *error = "cannot write " + inQuotes(path_) + ": " + sf_error_number(closed);
-    } else if (std::rename(partPath_.c_str(), path_.c_str()) != 0) {
-        *error = "cannot write " + inQuotes(path_) + ": " + std::strerror(errno);
-    } else {
-        return true;
+        return false;
     }
-    std::remove(partPath_.c_str());
-    return false;
+    return output_->commit(error);
 }
 
 }  // namespace render

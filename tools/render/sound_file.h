@@ -1,7 +1,10 @@
 // Audio files through libsndfile, read and written in blocks of interleaved
-// float frames. A SoundWriter writes beside its target and puts the file in
-// place only on commit(), so a failed render leaves any earlier file as it was.
+// float frames. A SoundWriter writes through an OutputFile, which puts the
+// file in place only on commit(), so a failed render leaves any earlier file
+// as it was.
 #pragma once
+
+#include "output_file.h"
 
 #include <sndfile.h>
 
@@ -52,15 +55,15 @@ class SoundWriter {
     SoundWriter& operator=(const SoundWriter&) = delete;
 
     bool write(const float* interleaved, int64_t frames, std::string* error);
-    // Finishes the file and moves it to its path.
+    // Finishes the file and puts it in place.
     bool commit(std::string* error);
 
   private:
-    SoundWriter(SNDFILE* file, std::string path, std::string partPath);
+    SoundWriter(std::unique_ptr<OutputFile> output, SNDFILE* file, std::string path);
 
+    std::unique_ptr<OutputFile> output_;
     SNDFILE* file_;
     std::string path_;
-    std::string partPath_;
 };
 
 }  // namespace render

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace standalone {
@@ -26,8 +29,57 @@ std::unique_ptr<RtAudio> makeAudio(const std::string& api) {
     return audio;
 }
 
+// RtAudio 5.2 names its JACK ports "inport N" and "outport N" and offers no
+// way to name them: a short-lived client of our own notes the ports so named
+// before the stream opens and renames those that are new after, the stream's
+// own, for what they carry. A server that refuses leaves RtAudio's names.
+class JackPortNamer {
+  public:
+    JackPortNamer() : client_(jack_client_open("Dorv ports", JackNoStartServer, nullptr)) {
+        before_ = ports();
+    }
+    ~JackPortNamer() {
+        if (client_) jack_client_close(client_);
+    }
+    JackPortNamer(const JackPortNamer&) = delete;
+    JackPortNamer& operator=(const JackPortNamer&) = delete;
+
+    void nameNewPorts() {
+        static const std::pair<const char*, const char*> names[] = {{"inport 0", "in_l"},
+                                                                    {"inport 1", "in_r"},
+                                                                    {"outport 0", "out_l"},
+                                                                    {"outport 1", "out_r"}};
+        for (const std::string& port : ports()) {
+            if (std::find(before_.begin(), before_.end(), port) != before_.end()) continue;
+            const std::string shortName = port.substr(port.rfind(':') + 1);
+            for (const auto& [from, to] : names)
+                if (shortName == from)
+                    if (jack_port_t* p = jack_port_by_name(client_, port.c_str()))
+                        jack_port_rename(client_, p, to);
+        }
+    }
+
+  private:
+    std::vector<std::string> ports() const {
+        std::vector<std::string> found;
+        if (!client_) return found;
+        if (const char** list = jack_get_ports(client_, ":(in|out)port [01]$", nullptr, 0)) {
+            for (const char** p = list; *p; ++p) found.emplace_back(*p);
+            jack_free(list);
+        }
+        return found;
+    }
+
+    jack_client_t* client_;
+    std::vector<std::string> before_;
+};
+
 bool compiled(const std::string& api) {
     return RtAudio::getCompiledApiByName(api) != RtAudio::UNSPECIFIED;
+}
+
+std::string deviceNotFound(const std::string& name) {
+    return "device not found: " + name + " (see --list-devices)";
 }
 
 // The device `wanted` names (its number, its name, or a unique part of its
@@ -65,8 +117,7 @@ bool findDevice(RtAudio& audio, const std::string& wanted, bool isInput, unsigne
     if (matches.size() != 1) {
         *error = matches.empty() && wanted.empty()
                      ? "no audio " + std::string(way) + " device in " + api
-                 : matches.empty() ? "no audio " + std::string(way) + " device \"" + wanted +
-                                         "\" in " + api + " (see --list-devices)"
+                 : matches.empty() ? deviceNotFound(wanted)
                                    : "\"" + wanted + "\" names more than one " + way +
                                          " device in " + api + " (see --list-devices)";
         return false;
@@ -90,12 +141,18 @@ std::unique_ptr<AudioStream> AudioStream::open(const StreamRequest& request, std
         for (const char* api : kApiOrder)
             if (compiled(api)) apis.push_back(api);
     }
-    std::string errors;  // one per API tried, for when none works
+    std::string errors;    // one per API tried, for when none works
+    std::string notFound;  // a named device that some API runs and none has
     for (const std::string& api : apis) {
         if (auto stream = openWith(api, request, error)) return stream;
         errors += (errors.empty() ? "" : "; ") + *error;
+        if (*error == deviceNotFound(request.output) || *error == deviceNotFound(request.input))
+            notFound = *error;
     }
-    if (apis.size() > 1) *error = "no audio API works here (" + errors + ")";
+    if (!notFound.empty())
+        *error = notFound;
+    else if (apis.size() > 1)
+        *error = "no audio API works here (" + errors + ")";
     return nullptr;
 }
 
@@ -121,12 +178,15 @@ std::unique_ptr<AudioStream> AudioStream::openWith(const std::string& api,
         RtAudio::StreamOptions options;
         options.flags = RTAUDIO_NONINTERLEAVED | (request.connect ? 0 : RTAUDIO_JACK_DONT_CONNECT);
         options.streamName = "Dorv";
+        std::optional<JackPortNamer> namer;
+        if (api == "jack") namer.emplace();
         audio.openStream(&out, request.withInput ? &in : nullptr, RTAUDIO_FLOAT32, rate, &block,
                          &AudioStream::callback, stream.get(), &options);
         if (!audio.isStreamOpen()) {
             *error = api + " refused the stream at " + std::to_string(rate) + " Hz";
             return nullptr;
         }
+        if (namer) namer->nameNewPorts();
         stream->apiName_ = api;
         stream->rate_ = audio.getStreamSampleRate();
         stream->block_ = block;

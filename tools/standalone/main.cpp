@@ -1,8 +1,11 @@
 // dorv-standalone: a CLAP plug-in (by default the first dorv.clap along CLAP's
 // search path) on live audio, with its editor in a window of its own. The audio API's callback
 // thread runs the plug-in's processing; everything else (the editor and its
-// 16 ms timer, the state file) runs here on the main thread. See usage() in
-// options.cpp.
+// 16 ms timer, the state file) runs here on the main thread. The setting is
+// saved however the program ends: SIGINT, SIGTERM and SIGHUP (its terminal
+// closed) end the main loop, which saves; so does the window's close box or
+// its destruction; a lost X connection saves the state taken at the last
+// tick before the program exits. See usage() in options.cpp.
 #include "audio_stream.h"
 #include "editor_window.h"
 #include "options.h"
@@ -24,6 +27,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -40,6 +44,40 @@ void onSignal(int) {
 int fail(const std::string& message) {
     std::fprintf(stderr, "dorv-standalone: %s\n", message.c_str());
     return 1;
+}
+
+// What a lost X connection saves: the state as of the last tick, so that
+// saving needs neither X nor the plug-in, whose editor is gone with it.
+struct LastState {
+    std::string path;
+    std::vector<uint8_t> bytes;
+    bool save = false;  // not for a damaged file, which stays for its owner
+    // Closes the audio stream, so that the audio server is not left waiting
+    // for a client that vanished.
+    std::function<void()> stopAudio;
+} lastState;
+
+int onXError(Display* display, XErrorEvent* event) {
+    // A window destroyed under the editor makes its next requests fail; none
+    // is worth ending the program (and losing the setting) for.
+    static bool told = false;
+    if (!told) {
+        char text[256] = {};
+        XGetErrorText(display, event->error_code, text, sizeof text);
+        std::fprintf(stderr, "dorv-standalone: X error (%s), going on\n", text);
+        told = true;
+    }
+    return 0;
+}
+
+[[noreturn]] int onXConnectionLost(Display*) {
+    std::string error;
+    if (lastState.save && !lastState.bytes.empty() &&
+        !standalone::saveStateBytes(lastState.bytes, lastState.path, &error))
+        fail(error);
+    fail("the X connection was lost");
+    if (lastState.stopAudio) lastState.stopAudio();
+    std::_Exit(1);
 }
 
 // The whole file, one vector per channel. Empty, with one line in *error,
@@ -94,8 +132,9 @@ int run(int argc, char** argv) {
     }
     struct sigaction action = {};
     action.sa_handler = &onSignal;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+    // A closed terminal or pipe on stderr must not end the program before it saves.
+    std::signal(SIGPIPE, SIG_IGN);
 
     const std::string statePath =
         options->state.empty() ? standalone::defaultStatePath() : options->state;
@@ -121,6 +160,8 @@ int run(int argc, char** argv) {
         if (loop.empty()) return fail(error);
     }
 
+    XSetErrorHandler(&onXError);
+    XSetIOErrorHandler(&onXConnectionLost);
     Display* display = XOpenDisplay(nullptr);
     if (!display) return fail("cannot open the X display");
     struct DisplayCloser {
@@ -161,8 +202,18 @@ int run(int argc, char** argv) {
     if (!window) return fail(error);
     if (!stream->start(processor, &error)) return fail(error);
 
+    lastState.path = statePath;
+    lastState.save = !damaged;
+    lastState.stopAudio = [&] {
+        pauseProcessing(processor);
+        stream.reset();
+    };
+    struct AudioStopperReset {
+        ~AudioStopperReset() { lastState.stopAudio = nullptr; }
+    } stopperReset;
     auto next = std::chrono::steady_clock::now();
     while (!interrupted && window->pump()) {
+        if (auto bytes = instance->saveState()) lastState.bytes = std::move(*bytes);
         instance->fireTimers();
         if (host.takeCallbackRequest()) instance->plugin()->on_main_thread(instance->plugin());
         if (host.takeRestartRequest()) {

@@ -1,7 +1,6 @@
 #include "state_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "atomic_file.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -19,17 +18,6 @@ constexpr uintmax_t kMaxStateBytes = 16 << 20;
 
 std::string quoted(const std::string& path) {
     return "\"" + path + "\"";
-}
-
-bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -77,33 +65,27 @@ StateLoad loadStateFile(kithost::Instance& plugin, const std::string& path, std:
 }
 
 bool saveStateFile(const kithost::Instance& plugin, const std::string& path, std::string* error) {
-    const std::string what = "cannot save the setting to " + quoted(path) + ": ";
     const std::optional<std::vector<uint8_t>> bytes = plugin.saveState();
     if (!bytes) {
-        *error = what + "the plug-in gave no state";
+        *error = "cannot save the setting to " + quoted(path) + ": the plug-in gave no state";
         return false;
     }
+    return saveStateBytes(*bytes, path, error);
+}
+
+bool saveStateBytes(const std::vector<uint8_t>& bytes, const std::string& path,
+                    std::string* error) {
     std::error_code ec;
     const std::filesystem::path target(path);
     if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
-    if (ec) {
-        *error = what + ec.message();
-        return false;
-    }
-    const std::string part = path + ".part-" + std::to_string(getpid());
-    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        *error = what + std::strerror(errno);
-        return false;
-    }
-    const bool written = writeAll(fd, *bytes) && ::fsync(fd) == 0;
-    const int writeErrno = errno;
-    if (::close(fd) != 0 || !written || ::rename(part.c_str(), path.c_str()) != 0) {
-        *error = what + std::strerror(written ? errno : writeErrno);
-        ::unlink(part.c_str());
-        return false;
-    }
-    return true;
+    std::string why = ec.message();
+    if (!ec &&
+        atomic_file::replace(
+            target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+            &why))
+        return true;
+    *error = "cannot save the setting to " + quoted(path) + ": " + why;
+    return false;
 }
 
 }  // namespace standalone

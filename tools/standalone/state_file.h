@@ -1,10 +1,13 @@
 // The setting kept between runs: the plug-in's state text in one file, read at
-// start and replaced whole (written beside it, then renamed) at exit.
+// start and replaced whole at exit (through atomic_file: a symlink stays one,
+// the mode is kept, a killed save leaves no temporary file for long).
 #pragma once
 
 #include "host/instance.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace standalone {
 
@@ -23,5 +26,7 @@ StateLoad loadStateFile(kithost::Instance& plugin, const std::string& path, std:
 // needed. False, with one line in *error, when that fails; any earlier file
 // then stays as it was.
 bool saveStateFile(const kithost::Instance& plugin, const std::string& path, std::string* error);
+// The same for a state taken earlier: needs no call into the plug-in.
+bool saveStateBytes(const std::vector<uint8_t>& bytes, const std::string& path, std::string* error);
 
 }  // namespace standalone

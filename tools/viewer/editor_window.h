@@ -1,7 +1,9 @@
 // EditorWindow: a hosted plug-in's editor embedded in a top-level X11 window of
 // our own. The window carries the plug-in's name and _NET_WM_PID, follows the
-// editor's resize requests and reports when the window manager (or anything
-// speaking through the X server) asks it to close. Main thread only.
+// editor's resize requests, gives the window manager the editor's size limits,
+// hands the window manager's resizes and the keyboard focus it gets to the
+// editor and reports when the window manager (or anything speaking through
+// the X server) asks it to close. Main thread only.
 #pragma once
 
 #include "host/instance.h"
@@ -27,17 +29,22 @@ class EditorWindow {
     EditorWindow& operator=(const EditorWindow&) = delete;
 
     // Reads the pending X events and follows the editor's resize requests.
-    // False once the window was asked to close.
+    // False once the window was asked to close or was destroyed.
     bool pump();
 
   private:
     EditorWindow(Display* display, kithost::Instance& instance, ::Window window, Atom deleteWindow);
+    // The window manager's size limits for the window: the editor's own.
+    void updateSizeHints();
+    void focusEditor();
 
     Display* display_;
     kithost::Instance& instance_;
     ::Window window_;
     Atom deleteWindow_;
     bool open_ = true;
+    bool destroyed_ = false;
+    unsigned long resizeSerial_ = 0;  // the request of the editor's latest resize
 };
 
 }  // namespace kitview

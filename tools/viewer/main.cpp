@@ -1,19 +1,18 @@
 // dorv-view: opens a CLAP plug-in's editor in a top-level X11 window of its
 // own, through our CLAP host. It ticks the plug-in's timers every 16 ms and
 // processes audio, silence or a sound file in a loop, so the editor sees a
-// running plug-in.
+// running plug-in. See usage() in options.cpp.
 //
-//   dorv-view [--plugin PATH.clap] [--id PLUGIN_ID] [--preset NAME] [--play FILE]
-//             [--size WxH] [--shot FILE.png [--frames N]] [--seconds S] [--verbose]
-//
-// Without --plugin it opens the first dorv.clap along CLAP's search path.
-// --shot draws N frames (default 30) with frame capture on and keeps the Nth
-// as FILE.png, then exits; the audio then advances 1/60 s per drawn frame, as
-// the captured animation does, so the same command draws the same picture
-// however fast the machine draws.
-// --seconds closes the window after S seconds. With KIT_SHOT set, the plug-in
-// prints its frame statistics when the editor closes.
+// --shot draws N frames with frame capture on and keeps the Nth as FILE.png,
+// then exits; the audio then advances 1/60 s per drawn frame, as the captured
+// animation does, so the same command draws the same picture however fast
+// the machine draws. With KIT_SHOT set, the plug-in prints its frame
+// statistics when the editor closes. SIGINT, SIGTERM and SIGHUP close the
+// window and end the program by the same signal once it has tidied up.
 #include "editor_window.h"
+#include "frames_folder.h"
+#include "options.h"
+#include "output_file.h"
 #include "plugin_settings.h"
 #include "sound_file.h"
 
@@ -21,63 +20,27 @@
 #include "host/instance.h"
 #include "host/library.h"
 #include "host/plugin_search.h"
-#include "host/version_flag.h"
 
 #include <X11/Xlib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
-
-struct Options {
-    std::string plugin;
-    std::string id = "io.tvq.dorv";
-    std::string preset;
-    std::string play;
-    uint32_t width = 0, height = 0;
-    std::string shot;
-    int frames = 30;
-    double seconds = 0;
-    bool verbose = false;
-};
-
-bool parse(int argc, char** argv, Options* o) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const bool more = i + 1 < argc;
-        if (a == "--plugin" && more) {
-            o->plugin = argv[++i];
-        } else if (a == "--id" && more) {
-            o->id = argv[++i];
-        } else if (a == "--preset" && more) {
-            o->preset = argv[++i];
-        } else if (a == "--play" && more) {
-            o->play = argv[++i];
-        } else if (a == "--verbose" || a == "-v") {
-            o->verbose = true;
-        } else if (a == "--size" && more) {
-            if (std::sscanf(argv[++i], "%ux%u", &o->width, &o->height) != 2) return false;
-        } else if (a == "--shot" && more) {
-            o->shot = argv[++i];
-        } else if (a == "--frames" && more) {
-            o->frames = std::max(1, std::atoi(argv[++i]));
-        } else if (a == "--seconds" && more) {
-            o->seconds = std::atof(argv[++i]);
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "dorv-view: %s\n", message.c_str());
@@ -134,24 +97,73 @@ bool readLoop(const std::string& path, Loop* loop, std::string* error) {
     return true;
 }
 
-}  // namespace
+// Copies the captured `frame` to `shot` the careful way (OutputFile). False,
+// with one line in *error, when it cannot.
+bool writeShot(const std::filesystem::path& frame, const std::string& shot, std::string* error) {
+    std::ifstream in(frame, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::unique_ptr<render::OutputFile> out = render::OutputFile::open(shot, error);
+    if (!out) return false;
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = write(out->descriptor(), bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *error = "cannot write \"" + shot + "\": " + std::strerror(errno);
+            return false;
+        }
+        done += size_t(n);
+    }
+    return out->commit(error);
+}
 
-int main(int argc, char** argv) {
-    if (kithost::printVersionIfAsked(argc, argv, "dorv-view")) return 0;
-    Options options;
-    if (!parse(argc, argv, &options)) {
-        std::fprintf(stderr,
-                     "usage: dorv-view [--plugin PATH.clap] [--id ID] [--preset NAME] "
-                     "[--play FILE] [--size WxH]\n"
-                     "                 [--shot FILE.png [--frames N]] [--seconds S] [--verbose]\n"
-                     "       dorv-view --version\n");
+// The signal that asked the program to end, or 0.
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void stop(int signal) {
+    stopSignal = signal;
+}
+
+// SIGINT, SIGTERM and SIGHUP end the main loop; a second one ends the program
+// at once. A signal the caller ignores (nohup) stays ignored.
+void stopOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = stop;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction previous {};
+        sigaction(s, nullptr, &previous);
+        if (previous.sa_handler != SIG_IGN) sigaction(s, &action, nullptr);
+    }
+}
+
+int run(int argc, char** argv) {
+    std::string error;
+    const std::optional<viewer::Options> parsed = viewer::parseOptions(argc, argv, &error);
+    if (!parsed) {
+        std::fprintf(stderr, "dorv-view: %s\n", error.c_str());
         return 2;
     }
-    std::string error;
+    const viewer::Options& options = *parsed;
+    if (options.help) {
+        std::fputs(viewer::usage().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::puts("dorv-view " DORV_VERSION);
+        return 0;
+    }
     const std::string pluginPath = kithost::choosePlugin(options.plugin, "dorv.clap", &error);
     if (pluginPath.empty()) return fail(error);
     Loop loop;
     if (!options.play.empty() && !readLoop(options.play, &loop, &error)) return fail(error);
+    // The editor reads KIT_SHOT_FRAMES when it opens. The folder goes last.
+    std::unique_ptr<viewer::FramesFolder> frames;
+    if (!options.shot.empty()) {
+        frames = viewer::FramesFolder::create(&error);
+        if (!frames) return fail(error);
+        setenv("KIT_SHOT_FRAMES", frames->path().c_str(), 1);
+    }
 
     const std::unique_ptr<Display, int (*)(Display*)> connection(XOpenDisplay(nullptr),
                                                                  XCloseDisplay);
@@ -170,14 +182,6 @@ int main(int argc, char** argv) {
     const double rate = loop.rate;
     if (!instance->activate(rate, 1, kBlock) || !instance->startProcessing())
         return fail("the plug-in does not start processing");
-    // The editor reads KIT_SHOT_FRAMES when it opens.
-    std::filesystem::path captureDir;
-    if (!options.shot.empty()) {
-        char pattern[] = "/tmp/dorv-view-XXXXXX";
-        if (!mkdtemp(pattern)) return fail("cannot make a temporary folder");
-        captureDir = pattern;
-        setenv("KIT_SHOT_FRAMES", pattern, 1);
-    }
     auto window =
         kitview::EditorWindow::open(display, *instance, options.width, options.height, &error);
     if (!window) return fail(error);
@@ -191,12 +195,12 @@ int main(int argc, char** argv) {
     auto next = start;
     int64_t framesDone = 0;
     bool running = true;
-    while (running) {
+    while (running && !stopSignal) {
         if (!window->pump()) running = false;
         instance->fireTimers();
         const double now = std::chrono::duration<double>(Clock::now() - start).count();
-        const int drawn = captureDir.empty() ? 0 : framesIn(captureDir);
-        const double audioTime = captureDir.empty() ? now : drawn / 60.0;
+        const int drawn = frames ? framesIn(frames->path()) : 0;
+        const double audioTime = frames ? drawn / 60.0 : now;
         for (int64_t due = int64_t(audioTime * rate); framesDone < due;) {
             const uint32_t n = uint32_t(std::min<int64_t>(kBlock, due - framesDone));
             if (!loop.left.empty()) loop.play(left.data(), right.data(), n);
@@ -204,7 +208,7 @@ int main(int argc, char** argv) {
             framesDone += n;
         }
         instance->idle();
-        if (!captureDir.empty() && (drawn >= options.frames || now > kShotSeconds)) running = false;
+        if (frames && (drawn >= options.frames || now > kShotSeconds)) running = false;
         if (options.seconds > 0 && now >= options.seconds) running = false;
         next += std::chrono::milliseconds(16);
         std::this_thread::sleep_until(next);
@@ -212,17 +216,31 @@ int main(int argc, char** argv) {
 
     window.reset();
     instance.reset();
+    if (stopSignal) return 1;
 
-    if (!captureDir.empty()) {
+    if (frames) {
         // The Nth captured frame is the snapshot.
         char name[32];
         std::snprintf(name, sizeof name, "frame-%05d.png", options.frames);
-        std::error_code ec;
-        std::filesystem::copy_file(captureDir / name, options.shot,
-                                   std::filesystem::copy_options::overwrite_existing, ec);
-        std::error_code ignored;
-        std::filesystem::remove_all(captureDir, ignored);
-        if (ec) return fail("frame " + std::to_string(options.frames) + " was never drawn");
+        const std::filesystem::path frame = frames->path() / name;
+        if (!std::filesystem::exists(frame))
+            return fail("frame " + std::to_string(options.frames) + " was never drawn");
+        if (!writeShot(frame, options.shot, &error)) return fail(error);
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    stopOnSignals();
+    int status = 1;
+    try {
+        status = run(argc, argv);
+    } catch (const std::exception& e) {
+        status = fail(e.what());
+    }
+    // Tidied up: the signal now ends the program as it would have at once.
+    if (stopSignal) std::raise(stopSignal);
+    return status;
 }
