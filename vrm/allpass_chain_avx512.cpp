@@ -14,7 +14,9 @@
 //
 // Idle lanes (past the group's last section) run with zero coefficients and
 // are never stored. Before the wavefront is full and after it drains, a lane
-// mask keeps the idle sections' memory and coefficients unchanged.
+// mask keeps the idle sections' memory and coefficients unchanged. Steady
+// groups of one size need no drain and fill between them: one group hands
+// its registers over to the next (QuadGroup::handOver).
 // Built for AVX-512 (F, VL, DQ) only in the functions marked so; the caller
 // checks the processor and the operating system first.
 #include "vrm/allpass_chain.h"
