@@ -1,10 +1,13 @@
 // What a host pays per block through each face of the built plug-in: the
 // CLAP plug-in through our CLAP host, and the LV2 bundle through lilv (the
 // adapter's control reading and event list on top of the same process call).
-// Amount at 100 % (64 sections), a changing control every block or none;
-// counter "per_sample": time per stereo sample.
+// Through CLAP: 64 or 16 sections on the AVX2 or AVX-512 kernel, with
+// Amount, Frequency or Pinch moving every block, or none; through LV2: 64
+// sections, Pinch moving or none. Counter "per_sample": time per stereo
+// sample.
 //
-//   build/bench/dorv_faces_bench --benchmark_min_time=0.5
+//   taskset -c 14 build/bench/dorv_faces_bench --benchmark_repetitions=5
+//       --benchmark_enable_random_interleaving=true
 #include "host/event_list.h"
 #include "host/host.h"
 #include "host/instance.h"
@@ -13,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,8 +32,20 @@ void perSample(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// Arguments: the chain kernel (2 AVX2, 3 AVX-512, chosen through
+// DORV_CHAIN_KERNEL), the sections (Amount), and the control that moves
+// every block between two values: none (0), Amount (1), Frequency (2) or
+// Pinch (3).
 void BM_ClapProcess(benchmark::State& state) {
-    const bool moving = state.range(0) != 0;
+    const int engine = int(state.range(0));
+    const bool avx512 = engine == 3;
+    if (!(avx512 ? __builtin_cpu_supports("avx512f") : __builtin_cpu_supports("avx2"))) {
+        state.SkipWithError("kernel not available on this processor");
+        return;
+    }
+    setenv("DORV_CHAIN_KERNEL", avx512 ? "avx512" : "avx2", 1);
+    const double amount = state.range(1) * 100.0 / 64.0;
+    const int moving = int(state.range(2));
     std::string error;
     auto library = kithost::PluginLibrary::open(DORV_CLAP_PATH, &error);
     kithost::Host host;
@@ -38,18 +54,22 @@ void BM_ClapProcess(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
+    unsetenv("DORV_CHAIN_KERNEL");
     std::vector<float> l(kBlock, 0.1f), r(kBlock, -0.1f), ol(kBlock), or_(kBlock);
     float* in[] = {l.data(), r.data()};
     float* out[] = {ol.data(), or_.data()};
-    kithost::InputEventList amount;
-    amount.paramValue(0, 0, 100);
-    dorv->process(in, out, kBlock, &amount);
-    kithost::InputEventList pinch[2];
-    pinch[0].paramValue(0, 2, 40);
-    pinch[1].paramValue(0, 2, 60);
+    kithost::InputEventList start;
+    start.paramValue(0, 0, amount);
+    start.paramValue(0, 1, 1000);
+    start.paramValue(0, 2, 50);
+    dorv->process(in, out, kBlock, &start);
+    // One section less and more, a tenth of an octave, ten points.
+    const double values[4][2] = {{0, 0}, {amount, amount - 100.0 / 64.0}, {1000, 1072}, {45, 55}};
+    kithost::InputEventList change[2];
+    for (int k = 0; k < 2; ++k) change[k].paramValue(0, uint32_t(moving - 1), values[moving][k]);
     uint32_t block = 0;
     for (auto _ : state) {
-        dorv->process(in, out, kBlock, moving ? &pinch[block++ & 1] : nullptr);
+        dorv->process(in, out, kBlock, moving ? &change[block++ & 1] : nullptr);
         benchmark::DoNotOptimize(ol.data());
     }
     perSample(state);
@@ -77,7 +97,14 @@ void BM_Lv2Run(benchmark::State& state) {
     perSample(state);
 }
 
-BENCHMARK(BM_ClapProcess)->ArgName("moving")->Arg(0)->Arg(1);
+void clapCases(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"engine", "sections", "moving"});
+    for (int engine : {2, 3})
+        for (int sections : {64, 16})
+            for (int moving : {0, 1, 2, 3}) b->Args({engine, sections, moving});
+}
+
+BENCHMARK(BM_ClapProcess)->Apply(clapCases);
 BENCHMARK(BM_Lv2Run)->ArgName("moving")->Arg(0)->Arg(1);
 
 }  // namespace

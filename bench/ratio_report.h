@@ -7,6 +7,7 @@
 
 #include <iosfwd>
 #include <map>
+#include <set>
 #include <string>
 
 namespace bench {
@@ -20,9 +21,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   private:
     // Seconds per stereo sample by the benchmark's arguments
-    // ("engine:2/sections:64/glide:0/hits:0"): the median of the repetitions,
+    // ("engine:2/sections:64/glide:0/hits:0"): the least of the repetitions,
     // and the (last) single run, for a run without repetitions.
-    std::map<std::string, double> median_, single_;
+    std::map<std::string, double> least_, single_;
+    // Engines this processor cannot run.
+    std::set<int> skipped_;
 };
 
 }  // namespace bench

@@ -10,7 +10,7 @@
 
 namespace vrm {
 
-enum class ChainKernelKind { Portable, Sse2, Avx2 };
+enum class ChainKernelKind { Portable, Sse2, Avx2, Avx512 };
 
 // Runs sections 0 to design.count - 1 over `frames` stereo samples held as
 // interleaved doubles (left, right) in `io`, in place, updating the sections'
@@ -20,13 +20,15 @@ using ChainKernel = void (*)(AllpassDesign& design, double* io, uint32_t frames,
 
 // Null when this build or processor cannot run `kind`.
 ChainKernel chainKernel(ChainKernelKind kind);
-// The fastest kind this processor runs.
+// The fastest kind this processor runs, or the one the environment variable
+// DORV_CHAIN_KERNEL names (portable, sse2, avx2, avx512) if it runs that.
 ChainKernelKind bestChainKernel();
 
 void runChainPortable(AllpassDesign& design, double* io, uint32_t frames, bool glide);
 #if defined(__x86_64__)
 void runChainSse2(AllpassDesign& design, double* io, uint32_t frames, bool glide);
 void runChainAvx2(AllpassDesign& design, double* io, uint32_t frames, bool glide);
+void runChainAvx512(AllpassDesign& design, double* io, uint32_t frames, bool glide);
 #endif
 
 }  // namespace vrm

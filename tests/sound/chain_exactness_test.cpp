@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -134,15 +135,48 @@ TEST_P(ChainExactness, NonFiniteInputRecoversLikeReference) {
     }
 }
 
+void setKernelVariable(const char* value) {
+#if defined(_WIN32)
+    _putenv_s("DORV_CHAIN_KERNEL", value ? value : "");
+#else
+    if (value)
+        setenv("DORV_CHAIN_KERNEL", value, 1);
+    else
+        unsetenv("DORV_CHAIN_KERNEL");
+#endif
+}
+
+// DORV_CHAIN_KERNEL picks among the kernels this processor runs; any other
+// value leaves the choice to the processor.
+TEST(ChainKernelChoice, EnvironmentNamesAKernelTheProcessorRuns) {
+    setKernelVariable(nullptr);
+    const ChainKernelKind best = bestChainKernel();
+    const std::pair<const char*, ChainKernelKind> cases[] = {
+        {"portable", ChainKernelKind::Portable},
+        {"sse2", ChainKernelKind::Sse2},
+        {"avx2", ChainKernelKind::Avx2},
+        {"avx512", ChainKernelKind::Avx512},
+        {"AVX2", best},
+        {"", best},
+        {"neon", best}};
+    for (const auto& [name, kind] : cases) {
+        setKernelVariable(name);
+        EXPECT_EQ(int(chainKernel(kind) ? kind : best), int(bestChainKernel())) << name;
+    }
+    setKernelVariable(nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kernels, ChainExactness,
                          ::testing::Values(ChainKernelKind::Portable, ChainKernelKind::Sse2,
-                                           ChainKernelKind::Avx2),
+                                           ChainKernelKind::Avx2, ChainKernelKind::Avx512),
                          [](const auto& info) {
                              switch (info.param) {
                                  case ChainKernelKind::Sse2:
                                      return std::string("Sse2");
                                  case ChainKernelKind::Avx2:
                                      return std::string("Avx2");
+                                 case ChainKernelKind::Avx512:
+                                     return std::string("Avx512");
                                  default:
                                      return std::string("Portable");
                              }
