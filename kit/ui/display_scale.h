@@ -25,7 +25,7 @@ class DpiAwareScope {
     DpiAwareScope& operator=(const DpiAwareScope&) = delete;
 
   private:
-    void* previous_ = nullptr;
+    [[maybe_unused]] void* previous_ = nullptr;  // the thread's setting before (Windows)
 };
 
 // Calls `changed` with the new display scale when `window` moves to a screen

@@ -77,7 +77,7 @@ class WindowsEditor {
     WindowsEditor()
         : dir_(testsupport::scratchFolder("dorv-wine-input", "run")),
           display_(XOpenDisplay(nullptr)),
-          user(display_, [this] { std::this_thread::sleep_for(150ms); }) {}
+          user(display_, [] { std::this_thread::sleep_for(150ms); }) {}
     ~WindowsEditor() {
         if (host_ > 0) {
             std::ofstream(dir_ / "stop").put('\n');
