@@ -1,5 +1,6 @@
 #include "kit/lv2/host_record.h"
 
+#include "guarded.h"
 #include "kit/lv2/instance.h"
 
 #include <clap/ext/gui.h>
@@ -26,7 +27,8 @@ void CLAP_ABI paramsClear(const clap_host*, clap_id, clap_param_clear_flags) {}
 void CLAP_ABI paramsRequestFlush(const clap_host* host) {
     owner(host).requestFlush();
 }
-const clap_host_params kParams = {paramsRescan, paramsClear, paramsRequestFlush};
+const clap_host_params kParams = {kit::guarded<paramsRescan>, kit::guarded<paramsClear>,
+                                  kit::guarded<paramsRequestFlush>};
 
 // ---- clap.gui -----------------------------------------------------------------
 void CLAP_ABI guiResizeHintsChanged(const clap_host*) {}
@@ -41,8 +43,9 @@ bool CLAP_ABI guiRequestHide(const clap_host*) {
     return false;
 }
 void CLAP_ABI guiClosed(const clap_host*, bool) {}
-const clap_host_gui kGui = {guiResizeHintsChanged, guiRequestResize, guiRequestShow, guiRequestHide,
-                            guiClosed};
+const clap_host_gui kGui = {kit::guarded<guiResizeHintsChanged>, kit::guarded<guiRequestResize>,
+                            kit::guarded<guiRequestShow>, kit::guarded<guiRequestHide>,
+                            kit::guarded<guiClosed>};
 
 // ---- clap.timer-support: every timer ticks on the UI's idle calls -------------
 bool CLAP_ABI timerRegister(const clap_host* host, uint32_t, clap_id* id) {
@@ -51,15 +54,16 @@ bool CLAP_ABI timerRegister(const clap_host* host, uint32_t, clap_id* id) {
 bool CLAP_ABI timerUnregister(const clap_host* host, clap_id id) {
     return owner(host).removeTimer(id);
 }
-const clap_host_timer_support kTimerSupport = {timerRegister, timerUnregister};
+const clap_host_timer_support kTimerSupport = {kit::guarded<timerRegister>,
+                                               kit::guarded<timerUnregister>};
 
 // ---- clap.latency: the latency port shows what activate read -----------------
 void CLAP_ABI latencyChanged(const clap_host*) {}
-const clap_host_latency kLatency = {latencyChanged};
+const clap_host_latency kLatency = {kit::guarded<latencyChanged>};
 
 // ---- clap.state: LV2 hosts save when they save their project -----------------
 void CLAP_ABI stateMarkDirty(const clap_host*) {}
-const clap_host_state kState = {stateMarkDirty};
+const clap_host_state kState = {kit::guarded<stateMarkDirty>};
 
 const void* CLAP_ABI getExtension(const clap_host*, const char* id) {
     struct Offer {
@@ -96,10 +100,10 @@ HostRecord::HostRecord(Instance& owner) {
     host_.vendor = "";
     host_.url = "";
     host_.version = "";
-    host_.get_extension = getExtension;
-    host_.request_restart = requestRestart;
-    host_.request_process = requestProcess;
-    host_.request_callback = requestCallback;
+    host_.get_extension = kit::guarded<getExtension>;
+    host_.request_restart = kit::guarded<requestRestart>;
+    host_.request_process = kit::guarded<requestProcess>;
+    host_.request_callback = kit::guarded<requestCallback>;
 }
 
 }  // namespace kit::lv2

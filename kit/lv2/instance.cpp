@@ -1,6 +1,7 @@
 // The instance's life cycle, its ports and the run call.
 #include "kit/lv2/instance.h"
 
+#include "guarded.h"
 #include "kit/lv2/features.h"
 #include "kit/lv2/ui.h"
 
@@ -141,9 +142,9 @@ bool Instance::init() {
     buffers_[0] = {channels_.data(), nullptr, layout_.inputs, 0, 0};
     buffers_[1] = {channels_.data() + layout_.inputs, nullptr, layout_.outputs, 0, 0};
     timers_.reserve(8);
-    inEvents_ = {this, eventsSize, eventAt};
-    noEvents_ = {nullptr, emptySize, noEvent};
-    outEvents_ = {this, pushEvent};
+    inEvents_ = {this, kit::guarded<eventsSize>, kit::guarded<eventAt>};
+    noEvents_ = {nullptr, kit::guarded<emptySize>, kit::guarded<noEvent>};
+    outEvents_ = {this, kit::guarded<pushEvent>};
     return true;
 }
 
@@ -317,7 +318,7 @@ void Instance::hostValue(uint32_t port, float value) {
         return;
     pluginValues_[p].store(clamped, std::memory_order_relaxed);
     clap_event_param_value e = paramEvent(infos_[p], clamped);
-    const clap_input_events one = {&e.header, oneSize, oneEvent};
+    const clap_input_events one = {&e.header, kit::guarded<oneSize>, kit::guarded<oneEvent>};
     flushOnMainThread(&one);
 }
 

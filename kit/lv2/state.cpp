@@ -1,5 +1,6 @@
 // The LV2 state of an instance: the CLAP plug-in's whole state, as the one
 // string property <plug-in URI>#state.
+#include "guarded.h"
 #include "kit/lv2/instance.h"
 
 #include <clap/stream.h>
@@ -40,7 +41,7 @@ LV2_State_Status Instance::save(LV2_State_Store_Function store, LV2_State_Handle
     if (!state_ || !store || !stateKey_) return LV2_STATE_ERR_NO_FEATURE;
     std::string text;
     try {
-        const clap_ostream out = {&text, writeText};
+        const clap_ostream out = {&text, kit::guarded<writeText, -1>};
         if (!state_->save(plugin_, &out)) return LV2_STATE_ERR_UNKNOWN;
         // An atom string carries its terminating zero.
         return store(handle, stateKey_, text.c_str(), text.size() + 1, atomString_,
@@ -58,7 +59,7 @@ LV2_State_Status Instance::restore(LV2_State_Retrieve_Function retrieve, LV2_Sta
     if (!value) return LV2_STATE_ERR_NO_PROPERTY;
     if (type != atomString_) return LV2_STATE_ERR_BAD_TYPE;
     Reader reader{value, strnlen(value, size)};
-    const clap_istream in = {&reader, readText};
+    const clap_istream in = {&reader, kit::guarded<readText, -1>};
     if (!state_->load(plugin_, &in)) return LV2_STATE_ERR_UNKNOWN;
     readPluginValues();
     return LV2_STATE_SUCCESS;

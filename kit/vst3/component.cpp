@@ -1,6 +1,7 @@
 // The component's life cycle, its interfaces, buses, activation and state.
 #include "kit/vst3/component.h"
 
+#include "guarded.h"
 #include "kit/vst3/component_faces.h"
 #include "kit/vst3/streams.h"
 #include "kit/vst3/tables.h"
@@ -59,10 +60,13 @@ v3_result V3_API getState(void* s, v3_bstream** stream) {
 }
 
 const v3_component_cpp kComponentTable = {
-    {queryInterface, ref, unref},
-    {initialize, terminate},
-    {getControllerClassId, setIoMode, getBusCount, getBusInfo, getRoutingInfo, activateBus,
-     setActive, setState, getState},
+    {kit::guarded<faces::queryInterface, V3_INTERNAL_ERR>, kit::guarded<ref>, kit::guarded<unref>},
+    {kit::guarded<initialize, V3_INTERNAL_ERR>, kit::guarded<terminate, V3_INTERNAL_ERR>},
+    {kit::guarded<getControllerClassId, V3_INTERNAL_ERR>, kit::guarded<setIoMode, V3_INTERNAL_ERR>,
+     kit::guarded<getBusCount>, kit::guarded<getBusInfo, V3_INTERNAL_ERR>,
+     kit::guarded<getRoutingInfo, V3_INTERNAL_ERR>, kit::guarded<activateBus, V3_INTERNAL_ERR>,
+     kit::guarded<setActive, V3_INTERNAL_ERR>, kit::guarded<setState, V3_INTERNAL_ERR>,
+     kit::guarded<getState, V3_INTERNAL_ERR>},
 };
 
 uint32_t V3_API contextRequirements(void*) {
@@ -70,8 +74,8 @@ uint32_t V3_API contextRequirements(void*) {
 }
 
 const v3_process_context_requirements_cpp kContextTable = {
-    {queryInterface, ref, unref},
-    {contextRequirements},
+    {kit::guarded<faces::queryInterface, V3_INTERNAL_ERR>, kit::guarded<ref>, kit::guarded<unref>},
+    {kit::guarded<contextRequirements>},
 };
 
 // The host application's name, for the plug-in's host record.
@@ -99,8 +103,8 @@ Component::Component(const clap_plugin_factory* factory, const clap_plugin_descr
       factory_(factory),
       descriptor_(descriptor),
       timers_(*this),
-      audioOut_{{&audioOut_, pushEvent}, this, true},
-      mainOut_{{&mainOut_, pushEvent}, this, false} {}
+      audioOut_{{&audioOut_, kit::guarded<pushEvent>}, this, true},
+      mainOut_{{&mainOut_, kit::guarded<pushEvent>}, this, false} {}
 
 Component::~Component() {
     inits_ = 1;

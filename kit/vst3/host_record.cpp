@@ -1,6 +1,7 @@
 #include "kit/vst3/host_record.h"
 
 #include "clap_extras.h"
+#include "guarded.h"
 #include "kit/vst3/component.h"
 
 #include <clap/ext/gui.h>
@@ -23,7 +24,7 @@ Component& owner(const clap_host* host) {
 void CLAP_ABI logMessage(const clap_host*, kit_clap_log_severity severity, const char* msg) {
     if (severity >= KIT_CLAP_LOG_WARNING && msg) std::fprintf(stderr, "%s\n", msg);
 }
-const kit_clap_host_log kLog = {logMessage};
+const kit_clap_host_log kLog = {kit::guarded<logMessage>};
 
 // ---- clap.params --------------------------------------------------------------
 void CLAP_ABI paramsRescan(const clap_host* host, clap_param_rescan_flags flags) {
@@ -33,7 +34,8 @@ void CLAP_ABI paramsClear(const clap_host*, clap_id, clap_param_clear_flags) {}
 void CLAP_ABI paramsRequestFlush(const clap_host* host) {
     owner(host).requestFlush();
 }
-const clap_host_params kParams = {paramsRescan, paramsClear, paramsRequestFlush};
+const clap_host_params kParams = {kit::guarded<paramsRescan>, kit::guarded<paramsClear>,
+                                  kit::guarded<paramsRequestFlush>};
 
 // ---- clap.gui -------------------------------------------------------------------
 void CLAP_ABI guiResizeHintsChanged(const clap_host*) {}
@@ -48,8 +50,9 @@ bool CLAP_ABI guiRequestHide(const clap_host*) {
     return false;
 }
 void CLAP_ABI guiClosed(const clap_host*, bool) {}
-const clap_host_gui kGui = {guiResizeHintsChanged, guiRequestResize, guiRequestShow, guiRequestHide,
-                            guiClosed};
+const clap_host_gui kGui = {kit::guarded<guiResizeHintsChanged>, kit::guarded<guiRequestResize>,
+                            kit::guarded<guiRequestShow>, kit::guarded<guiRequestHide>,
+                            kit::guarded<guiClosed>};
 
 // ---- clap.timer-support -----------------------------------------------------------
 bool CLAP_ABI timerRegister(const clap_host* host, uint32_t periodMs, clap_id* id) {
@@ -58,19 +61,20 @@ bool CLAP_ABI timerRegister(const clap_host* host, uint32_t periodMs, clap_id* i
 bool CLAP_ABI timerUnregister(const clap_host* host, clap_id id) {
     return owner(host).timers().remove(id);
 }
-const clap_host_timer_support kTimerSupport = {timerRegister, timerUnregister};
+const clap_host_timer_support kTimerSupport = {kit::guarded<timerRegister>,
+                                               kit::guarded<timerUnregister>};
 
 // ---- clap.latency -------------------------------------------------------------------
 // CLAP allows a new latency only while activating: set_active reads it right
 // after activate and tells the host when it changed.
 void CLAP_ABI latencyChanged(const clap_host*) {}
-const clap_host_latency kLatency = {latencyChanged};
+const clap_host_latency kLatency = {kit::guarded<latencyChanged>};
 
 // ---- clap.state ---------------------------------------------------------------------
 void CLAP_ABI stateMarkDirty(const clap_host* host) {
     owner(host).markDirty();
 }
-const clap_host_state kState = {stateMarkDirty};
+const clap_host_state kState = {kit::guarded<stateMarkDirty>};
 
 // ---- clap.context-menu/1: VST3 offers no menu of its own through travesty -----------
 bool CLAP_ABI menuPopulate(const clap_host*, const kit_clap_context_menu_target*,
@@ -87,8 +91,9 @@ bool CLAP_ABI menuPopup(const clap_host*, const kit_clap_context_menu_target*, i
                         int32_t) {
     return false;
 }
-const kit_clap_host_context_menu kContextMenu = {menuPopulate, menuPerform, menuCanPopup,
-                                                 menuPopup};
+const kit_clap_host_context_menu kContextMenu = {
+    kit::guarded<menuPopulate>, kit::guarded<menuPerform>, kit::guarded<menuCanPopup>,
+    kit::guarded<menuPopup>};
 
 // ---- the record -----------------------------------------------------------------------
 const void* CLAP_ABI getExtension(const clap_host*, const char* id) {
@@ -128,10 +133,10 @@ HostRecord::HostRecord(Component& owner, std::string hostName) : name_(std::move
     host_.vendor = "";
     host_.url = "";
     host_.version = "";
-    host_.get_extension = getExtension;
-    host_.request_restart = requestRestart;
-    host_.request_process = requestProcess;
-    host_.request_callback = requestCallback;
+    host_.get_extension = kit::guarded<getExtension>;
+    host_.request_restart = kit::guarded<requestRestart>;
+    host_.request_process = kit::guarded<requestProcess>;
+    host_.request_callback = kit::guarded<requestCallback>;
 }
 
 }  // namespace kit::vst3

@@ -1,5 +1,6 @@
 #include "kit/vst3/input_events.h"
 
+#include "guarded.h"
 #include "kit/vst3/com.h"
 
 #include <algorithm>
@@ -10,8 +11,8 @@ InputEvents::InputEvents() {
     events_.reserve(kCapacity);
     order_.reserve(kCapacity);
     list_.ctx = this;
-    list_.size = sizeOf;
-    list_.get = get;
+    list_.size = kit::guarded<sizeOf>;
+    list_.get = kit::guarded<get>;
 }
 
 void InputEvents::clear() {

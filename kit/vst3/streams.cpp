@@ -1,5 +1,6 @@
 #include "kit/vst3/streams.h"
 
+#include "guarded.h"
 #include "kit/vst3/com.h"
 #include "kit/vst3/tables.h"
 
@@ -18,7 +19,7 @@ int32_t chunk(uint64_t size) {
 
 InStream::InStream(v3_bstream** stream) : stream_(stream) {
     clap_.ctx = this;
-    clap_.read = read;
+    clap_.read = kit::guarded<read, -1>;
 }
 
 int64_t CLAP_ABI InStream::read(const clap_istream* s, void* buffer, uint64_t size) {
@@ -32,7 +33,7 @@ int64_t CLAP_ABI InStream::read(const clap_istream* s, void* buffer, uint64_t si
 
 OutStream::OutStream(v3_bstream** stream) : stream_(stream) {
     clap_.ctx = this;
-    clap_.write = write;
+    clap_.write = kit::guarded<write, -1>;
 }
 
 int64_t CLAP_ABI OutStream::write(const clap_ostream* s, const void* buffer, uint64_t size) {
