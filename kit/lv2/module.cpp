@@ -3,6 +3,7 @@
 // local to it) and the CLAP plug-in objects its factory makes. The entry is
 // initialised at the first descriptor request and deinitialised when the
 // module is unloaded.
+#include "clap_entry_use.h"
 #include "guarded.h"
 #include "kit/lv2/features.h"
 #include "kit/lv2/instance.h"
@@ -72,9 +73,7 @@ class Module {
         static Module module;
         return module;
     }
-    ~Module() {
-        if (ready_) clap_entry.deinit();
-    }
+    ~Module() { entry_.deinit(); }
 
     const LV2_Descriptor* plugin(uint32_t index) const {
         return index < plugins_.size() ? &plugins_[index] : nullptr;
@@ -90,12 +89,7 @@ class Module {
 
   private:
     Module() {
-        try {
-            ready_ = clap_entry.init(modulePath().c_str());
-        } catch (...) {
-            ready_ = false;
-        }
-        if (!ready_) return;
+        if (!entry_.init(modulePath().c_str())) return;
         factory_ =
             static_cast<const clap_plugin_factory*>(clap_entry.get_factory(CLAP_PLUGIN_FACTORY_ID));
         try {
@@ -165,7 +159,7 @@ class Module {
         return nullptr;
     }
 
-    bool ready_ = false;
+    hosting::EntryUse entry_{clap_entry};
     const clap_plugin_factory* factory_ = nullptr;
     std::vector<const clap_plugin_descriptor*> clapDescriptors_;
     std::vector<std::string> uiUris_;

@@ -147,7 +147,8 @@ v3_result Component::setNormalised(v3_param_id id, double normalised) {
     const clap_param_info* info = param(id);
     if (!info) return V3_INVALID_ARG;
     controllerValues_.set(params_.indexOf(*info), normalised, params_.toPlain(*info, normalised));
-    if (!active_.load(std::memory_order_acquire)) flushControllerValues(mainInput_, &mainOut_.list);
+    if (!active_.load(std::memory_order_acquire))
+        flushControllerValues(mainInput_, mainOut_.clap());
     return V3_OK;
 }
 
@@ -167,7 +168,7 @@ void Component::settleControllerValues() {
     while (controllerValues_.anyWaiting() && std::chrono::steady_clock::now() - start < 50ms)
         std::this_thread::sleep_for(1ms);
     if (!controllerValues_.anyWaiting() || !holdAudioSide(500ms)) return;
-    flushControllerValues(inputEvents_, &audioOut_.list);
+    flushControllerValues(inputEvents_, audioOut_.clap());
     audioSide_.store(false, std::memory_order_release);
 }
 

@@ -4,6 +4,8 @@
 #include "guarded.h"
 #include "kit/vst3/factory.h"
 
+#include "clap_entry_use.h"
+
 #include <clap/entry.h>
 #include <clap/plugin-factory.h>
 
@@ -22,10 +24,6 @@ extern "C" const clap_plugin_entry clap_entry;
 namespace kit::vst3 {
 namespace {
 
-// Entry calls and factory use come from the host's main thread.
-bool entryReady = false;
-int moduleUsers = 0;
-
 std::string modulePath() {
 #ifdef _WIN32
     HMODULE module = nullptr;
@@ -43,28 +41,20 @@ std::string modulePath() {
 #endif
 }
 
+// Entry calls and factory use come from the host's main thread.
+hosting::EntryUse& entry() {
+    static hosting::EntryUse use(clap_entry);
+    return use;
+}
+
 bool initEntry() {
-    if (!entryReady) {
-        try {
-            entryReady = clap_entry.init(modulePath().c_str());
-        } catch (...) {
-            entryReady = false;
-        }
-    }
-    return entryReady;
+    return entry().init(modulePath().c_str());
 }
-
 bool enter() {
-    if (!initEntry()) return false;
-    ++moduleUsers;
-    return true;
+    return entry().enter(modulePath().c_str());
 }
-
 bool leave() {
-    if (moduleUsers > 0 && --moduleUsers == 0 && entryReady) {
-        clap_entry.deinit();
-        entryReady = false;
-    }
+    entry().leave();
     return true;
 }
 

@@ -182,7 +182,7 @@ v3_result Component::processHeld(v3_process_data* d) {
             plugin_->stop_processing(plugin_);
             started_ = false;
         }
-        if (paramsExt_) paramsExt_->flush(plugin_, inputEvents_.list(), &audioOut_.list);
+        if (paramsExt_) paramsExt_->flush(plugin_, inputEvents_.list(), audioOut_.clap());
         controllerValues_.taken();
         return V3_OK;
     }
@@ -204,7 +204,7 @@ v3_result Component::processHeld(v3_process_data* d) {
     p.audio_outputs = outBuffers_.data();
     p.audio_outputs_count = clapBuses(d->outputs, d->num_output_buses, wide, outBuffers_, false);
     p.in_events = inputEvents_.list();
-    p.out_events = &audioOut_.list;
+    p.out_events = audioOut_.clap();
     plugin_->process(plugin_, &p);
     controllerValues_.taken();
     for (int32_t b = 0; b < d->num_output_buses; ++b)
