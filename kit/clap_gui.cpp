@@ -1,4 +1,5 @@
 // "clap.gui" and "clap.timer-support": the editor embedded in the host's window.
+#include "guarded.h"
 #include "kit/clap_extensions.h"
 #include "kit/plugin.h"
 
@@ -96,12 +97,17 @@ void CLAP_ABI timerOnTimer(const clap_plugin* p, clap_id) {
 }  // namespace
 
 const clap_plugin_gui clapGui = {
-    guiIsApiSupported, guiGetPreferredApi, guiCreate,         guiDestroy,    guiSetScale,
-    guiGetSize,        guiCanResize,       guiGetResizeHints, guiAdjustSize, guiSetSize,
-    guiSetParent,      guiSetTransient,    guiSuggestTitle,   guiShow,       guiHide,
+    guarded<guiIsApiSupported>, guarded<guiGetPreferredApi>,
+    guarded<guiCreate>,         guarded<guiDestroy>,
+    guarded<guiSetScale>,       guarded<guiGetSize>,
+    guarded<guiCanResize>,      guarded<guiGetResizeHints>,
+    guarded<guiAdjustSize>,     guarded<guiSetSize>,
+    guarded<guiSetParent>,      guarded<guiSetTransient>,
+    guarded<guiSuggestTitle>,   guarded<guiShow>,
+    guarded<guiHide>,
 };
 
-const clap_plugin_timer_support clapTimerSupport = {timerOnTimer};
+const clap_plugin_timer_support clapTimerSupport = {guarded<timerOnTimer>};
 
 bool Plugin::guiCreate() {
     if (!editorFactory) return false;

@@ -1,5 +1,6 @@
 // "clap.latency" reports the value last told to the host; "clap.render"
 // accepts every mode and changes nothing (the sound is the same offline).
+#include "guarded.h"
 #include "kit/clap_extensions.h"
 #include "kit/plugin.h"
 
@@ -18,7 +19,7 @@ bool CLAP_ABI renderSet(const clap_plugin*, kit_clap_plugin_render_mode) {
 
 }  // namespace
 
-const clap_plugin_latency clapLatency = {latencyGet};
-const kit_clap_plugin_render clapRender = {renderHardRealtime, renderSet};
+const clap_plugin_latency clapLatency = {guarded<latencyGet>};
+const kit_clap_plugin_render clapRender = {guarded<renderHardRealtime>, guarded<renderSet>};
 
 }  // namespace kit

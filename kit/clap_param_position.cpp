@@ -1,5 +1,6 @@
 // "kit.param-position/1": a value's place on its control's 0..1 scale and
 // back, through the same conversions the knobs use.
+#include "guarded.h"
 #include "kit/clap_extensions.h"
 #include "kit/plugin.h"
 
@@ -24,6 +25,7 @@ bool CLAP_ABI fromPosition(const clap_plugin* p, clap_id id, double position, do
 
 }  // namespace
 
-const kit_clap_plugin_param_position clapParamPosition = {toPosition, fromPosition};
+const kit_clap_plugin_param_position clapParamPosition = {guarded<toPosition>,
+                                                          guarded<fromPosition>};
 
 }  // namespace kit

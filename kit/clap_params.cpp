@@ -1,4 +1,5 @@
 // "clap.params": the parameter table as the host sees it.
+#include "guarded.h"
 #include "kit/clap_extensions.h"
 #include "kit/plugin.h"
 
@@ -60,7 +61,8 @@ void CLAP_ABI paramsFlush(const clap_plugin* p, const clap_input_events* in,
 
 }  // namespace
 
-const clap_plugin_params clapParams = {paramsCount,       paramsGetInfo,     paramsGetValue,
-                                       paramsValueToText, paramsTextToValue, paramsFlush};
+const clap_plugin_params clapParams = {guarded<paramsCount>,       guarded<paramsGetInfo>,
+                                       guarded<paramsGetValue>,    guarded<paramsValueToText>,
+                                       guarded<paramsTextToValue>, guarded<paramsFlush>};
 
 }  // namespace kit

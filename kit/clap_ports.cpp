@@ -1,4 +1,5 @@
 // "clap.audio-ports" and "clap.note-ports": the ports follow the plug-in kind.
+#include "guarded.h"
 #include "kit/clap_extensions.h"
 #include "kit/plugin.h"
 
@@ -62,7 +63,7 @@ void copyName(char* out, size_t size, std::string_view text) {
     out[n] = '\0';
 }
 
-const clap_plugin_audio_ports clapAudioPorts = {audioPortCount, audioPortGet};
-const clap_plugin_note_ports clapNotePorts = {notePortCount, notePortGet};
+const clap_plugin_audio_ports clapAudioPorts = {guarded<audioPortCount>, guarded<audioPortGet>};
+const clap_plugin_note_ports clapNotePorts = {guarded<notePortCount>, guarded<notePortGet>};
 
 }  // namespace kit

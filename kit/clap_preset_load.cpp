@@ -1,6 +1,7 @@
 // "clap.preset-load": the host asks for a preset by name (factory presets
 // first, then the user's) or hands over a preset file, and hears back from
 // its own "clap.preset-load" what came of it.
+#include "guarded.h"
 #include "kit/clap_extensions.h"
 #include "kit/plugin.h"
 #include "kit/preset_file.h"
@@ -86,6 +87,6 @@ bool CLAP_ABI presetFromLocation(const clap_plugin* p, uint32_t kind, const char
 
 }  // namespace
 
-const kit_clap_plugin_preset_load clapPresetLoad = {presetFromLocation};
+const kit_clap_plugin_preset_load clapPresetLoad = {guarded<presetFromLocation>};
 
 }  // namespace kit

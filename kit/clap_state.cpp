@@ -1,4 +1,5 @@
 // "clap.state": the whole state text, written and read over the host's streams.
+#include "guarded.h"
 #include "kit/clap_extensions.h"
 #include "kit/plugin.h"
 #include "kit/text_limits.h"
@@ -47,6 +48,6 @@ bool CLAP_ABI stateLoad(const clap_plugin* p, const clap_istream* stream) {
 
 }  // namespace
 
-const clap_plugin_state clapState = {stateSave, stateLoad};
+const clap_plugin_state clapState = {guarded<stateSave>, guarded<stateLoad>};
 
 }  // namespace kit

@@ -1,4 +1,5 @@
 // "clap.tail": the ring-out the product last reported.
+#include "guarded.h"
 #include "kit/clap_extensions.h"
 #include "kit/plugin.h"
 
@@ -11,6 +12,6 @@ uint32_t CLAP_ABI tailGet(const clap_plugin* p) {
 
 }  // namespace
 
-const kit_clap_plugin_tail clapTail = {tailGet};
+const kit_clap_plugin_tail clapTail = {guarded<tailGet>};
 
 }  // namespace kit

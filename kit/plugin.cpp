@@ -1,6 +1,7 @@
 // The clap_plugin record of kit::Plugin and its life cycle.
 #include "kit/plugin.h"
 
+#include "guarded.h"
 #include "kit/clap_extensions.h"
 
 #include <clap/ext/latency.h>
@@ -54,16 +55,16 @@ Plugin::Plugin(const clap_host* host, const clap_plugin_descriptor* descriptor,
     : host_(host), params_(params), presets_(presetLibraryFor(descriptor)) {
     plugin_.desc = descriptor;
     plugin_.plugin_data = this;
-    plugin_.init = pluginInit;
-    plugin_.destroy = pluginDestroy;
-    plugin_.activate = pluginActivate;
-    plugin_.deactivate = pluginDeactivate;
-    plugin_.start_processing = pluginStartProcessing;
-    plugin_.stop_processing = pluginStopProcessing;
-    plugin_.reset = pluginReset;
-    plugin_.process = pluginProcess;
-    plugin_.get_extension = pluginGetExtension;
-    plugin_.on_main_thread = pluginOnMainThread;
+    plugin_.init = guarded<pluginInit>;
+    plugin_.destroy = guarded<pluginDestroy>;
+    plugin_.activate = guarded<pluginActivate>;
+    plugin_.deactivate = guarded<pluginDeactivate>;
+    plugin_.start_processing = guarded<pluginStartProcessing>;
+    plugin_.stop_processing = guarded<pluginStopProcessing>;
+    plugin_.reset = guarded<pluginReset>;
+    plugin_.process = guarded<pluginProcess>;
+    plugin_.get_extension = guarded<pluginGetExtension>;
+    plugin_.on_main_thread = guarded<pluginOnMainThread>;
     palette = findPalette("example");
 }
 

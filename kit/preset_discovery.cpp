@@ -1,5 +1,6 @@
 #include "kit/preset_discovery.h"
 
+#include "guarded.h"
 #include "kit/preset_file.h"
 #include "kit/preset_library.h"
 
@@ -149,8 +150,9 @@ factoryCreate(const kit_clap_preset_discovery_factory* factory,
         return nullptr;
     Provider* p = new (std::nothrow) Provider{};
     if (!p) return nullptr;
-    p->clap = {&catalogue.provider, p, providerInit, providerDestroy, providerGetMetadata,
-               providerGetExtension};
+    p->clap = {&catalogue.provider,          p,
+               guarded<providerInit>,        guarded<providerDestroy>,
+               guarded<providerGetMetadata>, guarded<providerGetExtension>};
     p->catalogue = &catalogue;
     p->indexer = indexer;
     return &p->clap;
@@ -159,7 +161,8 @@ factoryCreate(const kit_clap_preset_discovery_factory* factory,
 }  // namespace
 
 PresetDiscoveryFactory::PresetDiscoveryFactory(const PresetCatalogue& catalogue)
-    : factory_{factoryCount, factoryDescriptor, factoryCreate}, catalogue_(&catalogue) {}
+    : factory_{guarded<factoryCount>, guarded<factoryDescriptor>, guarded<factoryCreate>},
+      catalogue_(&catalogue) {}
 
 const PresetDiscoveryFactory* PresetDiscoveryFactory::from(
     const kit_clap_preset_discovery_factory* factory) {

@@ -1,5 +1,6 @@
 // The library's one export: the CLAP entry with a factory for Dorv and one
 // that shows hosts Dorv's presets.
+#include "guarded.h"
 #include "kit/preset_discovery.h"
 #include "kit/ui/window.h"
 #include "vrm/dorv.h"
@@ -34,7 +35,8 @@ const clap_plugin* CLAP_ABI createPlugin(const clap_plugin_factory*, const clap_
     return dorv->clapPlugin();
 }
 
-const clap_plugin_factory kFactory = {pluginCount, pluginDescriptor, createPlugin};
+const clap_plugin_factory kFactory = {kit::guarded<pluginCount>, kit::guarded<pluginDescriptor>,
+                                      kit::guarded<createPlugin>};
 
 const kit::PresetCatalogue kPresetCatalogue = {
     dorvDescriptor(),
@@ -60,7 +62,7 @@ const void* CLAP_ABI entryGetFactory(const char* factoryId) {
 
 extern "C" CLAP_EXPORT const clap_plugin_entry clap_entry = {
     KIT_CLAP_VERSION,
-    vrm::entryInit,
-    vrm::entryDeinit,
-    vrm::entryGetFactory,
+    kit::guarded<vrm::entryInit>,
+    kit::guarded<vrm::entryDeinit>,
+    kit::guarded<vrm::entryGetFactory>,
 };

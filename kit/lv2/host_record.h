@@ -4,22 +4,26 @@
 // owns the record.
 #pragma once
 
-#include <clap/host.h>
+#include "clap_host_record.h"
 
 namespace kit::lv2 {
 
 class Instance;
 
-class HostRecord {
+class HostRecord final : public hosting::HostRecord {
   public:
     explicit HostRecord(Instance& owner);
-    HostRecord(const HostRecord&) = delete;
-    HostRecord& operator=(const HostRecord&) = delete;
-
-    const clap_host* clap() const { return &host_; }
 
   private:
-    clap_host host_;
+    bool offersExtension(const char* id) const override;
+    void requestCallback() override;
+    void paramsRescan(clap_param_rescan_flags flags) override;
+    void paramsRequestFlush() override;
+    bool guiRequestResize(uint32_t width, uint32_t height) override;
+    bool timerRegister(uint32_t periodMs, clap_id* id) override;
+    bool timerUnregister(clap_id id) override;
+
+    Instance& owner_;
 };
 
 }  // namespace kit::lv2

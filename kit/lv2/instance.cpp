@@ -1,6 +1,7 @@
 // The instance's life cycle, its ports and the run call.
 #include "kit/lv2/instance.h"
 
+#include "guarded.h"
 #include "kit/lv2/features.h"
 #include "kit/lv2/ui.h"
 
@@ -46,29 +47,7 @@ uint32_t channelCount(const clap_plugin* plugin, const clap_plugin_audio_ports* 
 }
 
 clap_event_param_value paramEvent(const clap_param_info& info, double value) {
-    clap_event_param_value e{};
-    e.header = {sizeof e, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
-    e.param_id = info.id;
-    e.cookie = info.cookie;
-    e.note_id = e.port_index = e.channel = e.key = -1;
-    e.value = value;
-    return e;
-}
-
-uint32_t CLAP_ABI emptySize(const clap_input_events*) {
-    return 0;
-}
-
-uint32_t CLAP_ABI oneSize(const clap_input_events*) {
-    return 1;
-}
-
-const clap_event_header* CLAP_ABI oneEvent(const clap_input_events* list, uint32_t index) {
-    return index == 0 ? static_cast<const clap_event_header*>(list->ctx) : nullptr;
-}
-
-const clap_event_header* CLAP_ABI noEvent(const clap_input_events*, uint32_t) {
-    return nullptr;
+    return hosting::paramValueEvent(0, info.id, value, info.cookie);
 }
 
 }  // namespace
@@ -141,9 +120,6 @@ bool Instance::init() {
     buffers_[0] = {channels_.data(), nullptr, layout_.inputs, 0, 0};
     buffers_[1] = {channels_.data() + layout_.inputs, nullptr, layout_.outputs, 0, 0};
     timers_.reserve(8);
-    inEvents_ = {this, eventsSize, eventAt};
-    noEvents_ = {nullptr, emptySize, noEvent};
-    outEvents_ = {this, pushEvent};
     return true;
 }
 
@@ -169,7 +145,7 @@ void Instance::activate() {
     if (active_.load(std::memory_order_relaxed)) return;
     readPluginValues();
     collectControls();
-    flushOnMainThread(&inEvents_);
+    flushOnMainThread(inEvents_.clap());
     eventCount_ = 0;
     if (!plugin_->activate(plugin_, sampleRate_, 1, maxFrames_)) return;
     // CLAP tells the latency on the main thread: run writes what it was.
@@ -239,7 +215,7 @@ void Instance::run(uint32_t frames) {
         // setting, not a change to glide to: the plug-in takes it before it
         // starts, and its reset sets out from it.
         if (eventCount_ > 0 && params_) {
-            params_->flush(plugin_, &inEvents_, &outEvents_);
+            params_->flush(plugin_, inEvents_.clap(), outEvents_.clap());
             eventCount_ = 0;
             plugin_->reset(plugin_);
         }
@@ -250,23 +226,14 @@ void Instance::run(uint32_t frames) {
             if (channels_[c]) std::memset(channels_[c], 0, sizeof(float) * frames);
         // While active, flush belongs to the audio thread.
         if (params_ && active_.load(std::memory_order_acquire))
-            params_->flush(plugin_, &inEvents_, &outEvents_);
+            params_->flush(plugin_, inEvents_.clap(), outEvents_.clap());
         return;
     }
     for (uint32_t done = 0; done < frames;) {
         const uint32_t n = std::min(frames - done, maxFrames_);
-        process(done, n, done == 0 ? &inEvents_ : &noEvents_);
+        process(done, n, done == 0 ? inEvents_.clap() : noEvents_.clap());
         done += n;
     }
-}
-
-uint32_t CLAP_ABI Instance::eventsSize(const clap_input_events* list) {
-    return static_cast<const Instance*>(list->ctx)->eventCount_;
-}
-
-const clap_event_header* CLAP_ABI Instance::eventAt(const clap_input_events* list, uint32_t index) {
-    const auto* self = static_cast<const Instance*>(list->ctx);
-    return index < self->eventCount_ ? &self->events_[index].header : nullptr;
 }
 
 void Instance::process(uint32_t offset, uint32_t frames, const clap_input_events* in) {
@@ -279,43 +246,34 @@ void Instance::process(uint32_t offset, uint32_t frames, const clap_input_events
     p.audio_outputs = &buffers_[1];
     p.audio_outputs_count = layout_.outputs ? 1 : 0;
     p.in_events = in;
-    p.out_events = &outEvents_;
+    p.out_events = outEvents_.clap();
     plugin_->process(plugin_, &p);
     steadyTime_ += frames;
 }
 
-bool CLAP_ABI Instance::pushEvent(const clap_output_events* list, const clap_event_header* e) {
-    Instance& self = *static_cast<Instance*>(list->ctx);
-    if (!e || e->space_id != CLAP_CORE_EVENT_SPACE_ID) return true;
-    clap_id id = CLAP_INVALID_ID;
-    Gesture gesture = Gesture::None;
-    double value = 0.0;
-    if (e->type == CLAP_EVENT_PARAM_VALUE && e->size >= sizeof(clap_event_param_value)) {
-        const auto* v = reinterpret_cast<const clap_event_param_value*>(e);
-        id = v->param_id;
-        value = v->value;
-    } else if ((e->type == CLAP_EVENT_PARAM_GESTURE_BEGIN ||
-                e->type == CLAP_EVENT_PARAM_GESTURE_END) &&
-               e->size >= sizeof(clap_event_param_gesture)) {
-        id = reinterpret_cast<const clap_event_param_gesture*>(e)->param_id;
-        gesture = e->type == CLAP_EVENT_PARAM_GESTURE_BEGIN ? Gesture::Begin : Gesture::End;
-    } else {
-        return true;  // nothing else travels to an LV2 host
-    }
-    for (uint32_t p = 0; p < self.layout_.params; ++p) {
-        if (self.infos_[p].id != id) continue;
-        if (gesture == Gesture::None) {
-            self.pluginValues_[p].store(value, std::memory_order_relaxed);
-            self.edits_.value(p, value);
-        } else {
-            self.edits_.gesture(p, gesture);
+bool Instance::pushEvent(const clap_event_header* e) {
+    const std::optional<hosting::ParamEdit> edit = hosting::paramEditOf(e);
+    if (!edit) return true;  // nothing else travels to an LV2 host
+    for (uint32_t p = 0; p < layout_.params; ++p) {
+        if (infos_[p].id != edit->id) continue;
+        switch (edit->kind) {
+            case hosting::ParamEdit::Kind::Value:
+                pluginValues_[p].store(edit->value, std::memory_order_relaxed);
+                edits_.value(p, edit->value);
+                break;
+            case hosting::ParamEdit::Kind::Begin:
+                edits_.gesture(p, Gesture::Begin);
+                break;
+            case hosting::ParamEdit::Kind::End:
+                edits_.gesture(p, Gesture::End);
+                break;
         }
     }
     return true;
 }
 
 void Instance::flushOnMainThread(const clap_input_events* in) {
-    if (params_) params_->flush(plugin_, in, &outEvents_);
+    if (params_) params_->flush(plugin_, in, outEvents_.clap());
 }
 
 void Instance::hostValue(uint32_t port, float value) {
@@ -327,8 +285,8 @@ void Instance::hostValue(uint32_t port, float value) {
         return;
     pluginValues_[p].store(clamped, std::memory_order_relaxed);
     clap_event_param_value e = paramEvent(infos_[p], clamped);
-    const clap_input_events one = {&e.header, oneSize, oneEvent};
-    flushOnMainThread(&one);
+    const hosting::OneEvent one(&e.header);
+    flushOnMainThread(one.clap());
 }
 
 bool Instance::requestResize(uint32_t width, uint32_t height) {

@@ -12,6 +12,8 @@
 
 #include "kit/lv2/edit_slots.h"
 #include "kit/lv2/host_record.h"
+
+#include "clap_event_lists.h"
 #include "lv2_port_layout.h"
 
 #include <clap/ext/gui.h>
@@ -92,9 +94,29 @@ class Instance {
     bool clampedValue(uint32_t param, float port, double* value) const;
     void flushOnMainThread(const clap_input_events* in);
     void process(uint32_t offset, uint32_t frames, const clap_input_events* in);
-    static uint32_t CLAP_ABI eventsSize(const clap_input_events* list);
-    static const clap_event_header* CLAP_ABI eventAt(const clap_input_events* list, uint32_t index);
-    static bool CLAP_ABI pushEvent(const clap_output_events* list, const clap_event_header* e);
+    bool pushEvent(const clap_event_header* e);
+
+    // The host's control changes of one run, then none for its later pieces.
+    class HostEvents final : public hosting::InputEvents {
+      public:
+        explicit HostEvents(const Instance& owner) : owner_(owner) {}
+        uint32_t size() const override { return owner_.eventCount_; }
+        const clap_event_header* get(uint32_t index) const override {
+            return index < owner_.eventCount_ ? &owner_.events_[index].header : nullptr;
+        }
+
+      private:
+        const Instance& owner_;
+    };
+    // The plug-in's edits, on to the UI.
+    class PluginEdits final : public hosting::OutputEvents {
+      public:
+        explicit PluginEdits(Instance& owner) : owner_(owner) {}
+
+      private:
+        bool push(const clap_event_header* e) override { return owner_.pushEvent(e); }
+        Instance& owner_;
+    };
 
     const clap_plugin_factory* factory_;
     const clap_plugin_descriptor* descriptor_;
@@ -119,9 +141,9 @@ class Instance {
     std::unique_ptr<std::atomic<double>[]> pluginValues_;
     std::vector<clap_event_param_value> events_;
     uint32_t eventCount_ = 0;
-    clap_input_events inEvents_;
-    clap_input_events noEvents_;
-    clap_output_events outEvents_;
+    HostEvents inEvents_{*this};
+    hosting::OneEvent noEvents_;
+    PluginEdits outEvents_{*this};
     std::vector<clap_audio_buffer> buffers_;  // [0] input, [1] output
     std::vector<float*> channels_;            // input channels, then output channels
 
@@ -145,7 +167,7 @@ void Instance::deliverEdits(Send&& send) {
         plugin_->on_main_thread(plugin_);
     if (!active_.load(std::memory_order_acquire) &&
         flushRequested_.exchange(false, std::memory_order_acq_rel))
-        flushOnMainThread(&noEvents_);
+        flushOnMainThread(noEvents_.clap());
     edits_.drain([&](uint32_t param, double value, Gesture gesture) {
         send(layout_.firstControl() + param, float(value), gesture);
     });

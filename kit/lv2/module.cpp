@@ -3,6 +3,8 @@
 // local to it) and the CLAP plug-in objects its factory makes. The entry is
 // initialised at the first descriptor request and deinitialised when the
 // module is unloaded.
+#include "clap_entry_use.h"
+#include "guarded.h"
 #include "kit/lv2/features.h"
 #include "kit/lv2/instance.h"
 #include "kit/lv2/ui.h"
@@ -46,7 +48,8 @@ LV2_State_Status stateRestore(LV2_Handle handle, LV2_State_Retrieve_Function ret
     return self(handle)->restore(retrieve, state);
 }
 
-const LV2_State_Interface kStateInterface = {stateSave, stateRestore};
+const LV2_State_Interface kStateInterface = {kit::guarded<stateSave, LV2_STATE_ERR_UNKNOWN>,
+                                             kit::guarded<stateRestore, LV2_STATE_ERR_UNKNOWN>};
 
 // ---- the editor -------------------------------------------------------------------
 Ui* ui(LV2UI_Handle handle) {
@@ -61,7 +64,7 @@ int uiResize(LV2UI_Feature_Handle handle, int width, int height) {
     return ui(handle)->resize(width, height);
 }
 
-const LV2UI_Idle_Interface kIdleInterface = {uiIdle};
+const LV2UI_Idle_Interface kIdleInterface = {kit::guarded<uiIdle, 1>};
 
 // One plug-in and one editor per plug-in of the CLAP factory.
 class Module {
@@ -70,9 +73,7 @@ class Module {
         static Module module;
         return module;
     }
-    ~Module() {
-        if (ready_) clap_entry.deinit();
-    }
+    ~Module() { entry_.deinit(); }
 
     const LV2_Descriptor* plugin(uint32_t index) const {
         return index < plugins_.size() ? &plugins_[index] : nullptr;
@@ -88,12 +89,7 @@ class Module {
 
   private:
     Module() {
-        try {
-            ready_ = clap_entry.init(modulePath().c_str());
-        } catch (...) {
-            ready_ = false;
-        }
-        if (!ready_) return;
+        if (!entry_.init(modulePath().c_str())) return;
         factory_ =
             static_cast<const clap_plugin_factory*>(clap_entry.get_factory(CLAP_PLUGIN_FACTORY_ID));
         try {
@@ -114,10 +110,12 @@ class Module {
         uiUris_.reserve(clapDescriptors_.size());  // their texts stay where they are
         for (const clap_plugin_descriptor* d : clapDescriptors_) {
             uiUris_.push_back(std::string(d->url) + kUiSuffix);
-            plugins_.push_back(
-                {d->url, instantiate, connect, activate, run, deactivate, cleanup, extensionData});
-            editors_.push_back(
-                {uiUris_.back().c_str(), uiInstantiate, uiCleanup, uiPortEvent, uiExtensionData});
+            plugins_.push_back({d->url, kit::guarded<instantiate>, kit::guarded<connect>,
+                                kit::guarded<activate>, kit::guarded<run>, kit::guarded<deactivate>,
+                                kit::guarded<cleanup>, kit::guarded<extensionData>});
+            editors_.push_back({uiUris_.back().c_str(), kit::guarded<uiInstantiate>,
+                                kit::guarded<uiCleanup>, kit::guarded<uiPortEvent>,
+                                kit::guarded<uiExtensionData>});
         }
     }
 
@@ -155,13 +153,13 @@ class Module {
         ui(h)->portEvent(port, size, format, buffer);
     }
     static const void* uiExtensionData(const char* uri) {
-        static const LV2UI_Resize resize = {nullptr, uiResize};
+        static const LV2UI_Resize resize = {nullptr, kit::guarded<uiResize, 1>};
         if (std::strcmp(uri, LV2_UI__idleInterface) == 0) return &kIdleInterface;
         if (std::strcmp(uri, LV2_UI__resize) == 0) return &resize;
         return nullptr;
     }
 
-    bool ready_ = false;
+    hosting::EntryUse entry_{clap_entry};
     const clap_plugin_factory* factory_ = nullptr;
     std::vector<const clap_plugin_descriptor*> clapDescriptors_;
     std::vector<std::string> uiUris_;
@@ -173,11 +171,13 @@ class Module {
 }  // namespace kit::lv2
 
 extern "C" __attribute__((visibility("default"))) const LV2_Descriptor* lv2_descriptor(
-    uint32_t index) {
-    return kit::lv2::Module::get().plugin(index);
+    uint32_t index) noexcept {
+    return kit::guardedCall<const LV2_Descriptor*>(
+        nullptr, [index] { return kit::lv2::Module::get().plugin(index); });
 }
 
 extern "C" __attribute__((visibility("default"))) const LV2UI_Descriptor* lv2ui_descriptor(
-    uint32_t index) {
-    return kit::lv2::Module::get().editor(index);
+    uint32_t index) noexcept {
+    return kit::guardedCall<const LV2UI_Descriptor*>(
+        nullptr, [index] { return kit::lv2::Module::get().editor(index); });
 }

@@ -24,7 +24,6 @@ extern "C" {
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <thread>
 
@@ -92,8 +91,7 @@ Window::Window(Plugin& plugin, double zoom)
         if (!vg_) return 7.2f * static_cast<float>(text.size());
         return labelStyle ? labelWidth(vg_, text) : textWidth(vg_, text, "mono", 12.0f);
     };
-    frameCaptureDir_ = shotVariable("KIT_SHOT_FRAMES");
-    picture_.plain = shotVariable("KIT_PLAIN_FRAMES").has_value();
+    picture_.plain = shots_.plainFrames();
     lastValues_.assign(plugin.params().count(), std::numeric_limits<double>::quiet_NaN());
     lastOffsets_.assign(plugin.params().count(), 0.0);
     rebuild();
@@ -128,10 +126,7 @@ Window::Window(Plugin& plugin, double zoom)
 }
 
 Window::~Window() {
-    if (shotVariable("KIT_SHOT")) {
-        std::fputs(statisticsLine(busiestSecond_, frameDivider_, drawTime_).c_str(), stdout);
-        std::fflush(stdout);
-    }
+    shots_.windowClosed(busiestSecond_, frameDivider_, drawTime_);
     dropRegistration_.reset();
     dpiWatch_.reset();
     {
@@ -210,7 +205,7 @@ void Window::takeSize(uint32_t w, uint32_t h) {
     view_.reset(size);
     rebuild();
     input_.dirty = true;
-    resizedShots_ = 0;
+    shots_.resized();
 }
 
 void Window::resizeWindow() {
@@ -340,7 +335,7 @@ void Window::tick() {
         view_.reset(view_.size());
         rebuild();
         input_.dirty = true;
-        layoutShots_ = 0;
+        shots_.relaidOut();
     }
     // Pending events first; Pugl then sends its update event, where the
     // frame is decided and, when wanted, drawn within this same call.
@@ -376,8 +371,8 @@ bool Window::frameWanted() {
     if (plugin_->indicationChanges() != lastIndications_) return true;
     // Frame capture keeps every tick's frame: all of it while nothing animates.
     const std::optional<Rect> moving = view_.animatingArea();
-    if (frameCaptureDir_ && !moving) return true;
-    if (!frameCaptureDir_ && (!moving || tickCount_ % frameDivider_ != 0)) return false;
+    if (shots_.capturing() && !moving) return true;
+    if (!shots_.capturing() && (!moving || tickCount_ % frameDivider_ != 0)) return false;
     frameArea_ = moving;
     return true;
 }
@@ -483,9 +478,8 @@ void Window::drawFrame(std::optional<Rect> area) {
     setCurrentPalette(plugin_->palette);
     frameStart_ = puglGetTime(world_);
     frameOpen_ = true;
-    if (vg_ && !markExported_) {
-        markExported_ = true;
-        const auto path = shotVariable("KIT_SHOT_LOGO");
+    if (vg_) {
+        const auto path = shots_.takeLogoPath();
         if (path && !plugin_->headerMark.empty())
             exportMark(vg_, plugin_->headerMark, currentPalette().accent, *path);
     }
@@ -497,7 +491,7 @@ void Window::drawFrame(std::optional<Rect> area) {
     }
     lastIndications_ = plugin_->indicationChanges();
     const double dt =
-        lastFrameTime_ == 0.0 || frameCaptureDir_ ? kFirstStep : frameStart_ - lastFrameTime_;
+        lastFrameTime_ == 0.0 || shots_.capturing() ? kFirstStep : frameStart_ - lastFrameTime_;
     lastFrameTime_ = frameStart_;
 
     if (!vg_) {
@@ -514,7 +508,9 @@ void Window::drawFrame(std::optional<Rect> area) {
 
     // Pictures saved for tests and documents do not count as drawing time.
     const double shots = puglGetTime(world_);
-    takeSnapshots();
+    shots_.frameDrawn(
+        static_cast<int>(width()), static_cast<int>(height()),
+        {view_.menu() != nullptr, view_.helpMode, view_.editing() != nullptr, browserOpen()});
     frameStart_ += puglGetTime(world_) - shots;
 }
 
@@ -543,35 +539,6 @@ void Window::timeFrame(double seconds) {
     busiestSecond_ = std::max(busiestSecond_, ++framesThisSecond_);
 }
 
-void Window::takeSnapshots() {
-    const int w = static_cast<int>(width()), h = static_cast<int>(height());
-    auto save = [&](const char* variable) {
-        if (const auto path = shotVariable(variable)) savePng(*path, w, h);
-    };
-    if (frameNumber_++ == 74) save("KIT_SHOT");
-    if (frameCaptureDir_) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/frame-%05d.png", frameNumber_);
-        savePng(*frameCaptureDir_ + name, w, h);
-    }
-    auto held = [&](int& counter, bool on, const char* variable) {
-        counter = on ? counter + 1 : 0;
-        if (counter == 2) save(variable);
-    };
-    held(menuShots_, view_.menu() != nullptr, "KIT_SHOT_MENU");
-    held(helpShots_, view_.helpMode, "KIT_SHOT_HELP");
-    held(editShots_, view_.editing() != nullptr, "KIT_SHOT_EDIT");
-    held(browserShots_, browserOpen(), "KIT_SHOT_BROWSER");
-    auto once = [&](int& counter, const char* variable, int second) {
-        if (counter < 0) return;
-        const int was = counter++;
-        if (was == 0 || was == second) save(variable);
-    };
-    once(resizedShots_, "KIT_SHOT_RESIZED", 0);
-    once(layoutShots_, "KIT_SHOT_LAYOUT", 39);
-    once(dropShots_, "KIT_SHOT_DROP", 0);
-}
-
 void Window::installFileDrop() {
     FileDropCallbacks callbacks;
     callbacks.over = [this](double x, double y, Paths paths) {
@@ -589,7 +556,7 @@ void Window::installFileDrop() {
         const bool accepted = view_.dropFiles(
             {static_cast<float>(x / scale_), static_cast<float>(y / scale_)}, paths);
         endChange();
-        if (accepted) dropShots_ = 0;
+        if (accepted) shots_.dropped();
         return accepted;
     };
     dropRegistration_ = acceptFileDrops(puglView_, std::move(callbacks));

@@ -10,6 +10,7 @@
 #include "kit/ui/picture.h"
 #include "kit/ui/platform.h"
 #include "kit/ui/pugl.h"
+#include "kit/ui/shot_schedule.h"
 #include "kit/ui/view.h"
 
 #include <memory>
@@ -55,7 +56,7 @@ class Window final : public Editor, private InputHost {
     double scale() const { return scale_; }
     double fittingScale(double zoom) const;
     View& view() { return view_; }
-    int frameNumber() const { return frameNumber_; }
+    int frameNumber() const { return shots_.frameNumber(); }
     // The platform window could be made (not yet realized).
     bool valid() const { return puglView_ != nullptr; }
     // A frame at the next tick, as after any input.
@@ -87,7 +88,6 @@ class Window final : public Editor, private InputHost {
     void drawFrame(std::optional<Rect> area);
     void drawGrip();
     void timeFrame(double seconds);
-    void takeSnapshots();
     void installFileDrop();
     void followDisplayScale(double displayScale);
 
@@ -122,17 +122,13 @@ class Window final : public Editor, private InputHost {
     bool framePosted_ = false;       // the next expose is the frame asked for
     double frameStart_ = 0.0;
     bool frameOpen_ = false;  // drawn, its swap not yet timed
-    int frameNumber_ = 0;
     double drawTime_ = 0.0;
     bool drawTimeSet_ = false;
     unsigned frameDivider_ = 1;
     double secondStart_ = 0.0;
     int framesThisSecond_ = 0;
     int busiestSecond_ = 0;
-    int menuShots_ = 0, helpShots_ = 0, editShots_ = 0, browserShots_ = 0;
-    int resizedShots_ = -1, layoutShots_ = -1, dropShots_ = -1;
-    std::optional<std::string> frameCaptureDir_;
-    bool markExported_ = false;
+    ShotSchedule shots_;
     uint32_t viewGeneration_ = 0;
     std::vector<double> lastValues_;
     std::vector<double> lastOffsets_;  // the host's modulation, which knobs show too

@@ -1,6 +1,7 @@
 // The component's life cycle, its interfaces, buses, activation and state.
 #include "kit/vst3/component.h"
 
+#include "guarded.h"
 #include "kit/vst3/component_faces.h"
 #include "kit/vst3/streams.h"
 #include "kit/vst3/tables.h"
@@ -59,10 +60,13 @@ v3_result V3_API getState(void* s, v3_bstream** stream) {
 }
 
 const v3_component_cpp kComponentTable = {
-    {queryInterface, ref, unref},
-    {initialize, terminate},
-    {getControllerClassId, setIoMode, getBusCount, getBusInfo, getRoutingInfo, activateBus,
-     setActive, setState, getState},
+    {kit::guarded<faces::queryInterface, V3_INTERNAL_ERR>, kit::guarded<ref>, kit::guarded<unref>},
+    {kit::guarded<initialize, V3_INTERNAL_ERR>, kit::guarded<terminate, V3_INTERNAL_ERR>},
+    {kit::guarded<getControllerClassId, V3_INTERNAL_ERR>, kit::guarded<setIoMode, V3_INTERNAL_ERR>,
+     kit::guarded<getBusCount>, kit::guarded<getBusInfo, V3_INTERNAL_ERR>,
+     kit::guarded<getRoutingInfo, V3_INTERNAL_ERR>, kit::guarded<activateBus, V3_INTERNAL_ERR>,
+     kit::guarded<setActive, V3_INTERNAL_ERR>, kit::guarded<setState, V3_INTERNAL_ERR>,
+     kit::guarded<getState, V3_INTERNAL_ERR>},
 };
 
 uint32_t V3_API contextRequirements(void*) {
@@ -70,8 +74,8 @@ uint32_t V3_API contextRequirements(void*) {
 }
 
 const v3_process_context_requirements_cpp kContextTable = {
-    {queryInterface, ref, unref},
-    {contextRequirements},
+    {kit::guarded<faces::queryInterface, V3_INTERNAL_ERR>, kit::guarded<ref>, kit::guarded<unref>},
+    {kit::guarded<contextRequirements>},
 };
 
 // The host application's name, for the plug-in's host record.
@@ -101,8 +105,8 @@ Component::Component(const clap_plugin_factory* factory, const clap_plugin_descr
       factory_(factory),
       descriptor_(descriptor),
       timers_(*this),
-      audioOut_{{&audioOut_, pushEvent}, this, true},
-      mainOut_{{&mainOut_, pushEvent}, this, false} {}
+      audioOut_(*this, true),
+      mainOut_(*this, false) {}
 
 Component::~Component() {
     inits_ = 1;
@@ -264,7 +268,7 @@ v3_result Component::setActive(bool state) {
         if (started_) plugin_->stop_processing(plugin_);
         started_ = false;
         plugin_->deactivate(plugin_);
-        flushControllerValues(mainInput_, &mainOut_.list);
+        flushControllerValues(mainInput_, mainOut_.clap());
         return V3_OK;
     }
     if (render_)
@@ -318,27 +322,21 @@ v3_result Component::getState(v3_bstream** stream) {
 
 // ---- the plug-in's edits and requests ------------------------------------------
 
-bool CLAP_ABI Component::pushEvent(const clap_output_events* list, const clap_event_header* e) {
-    const auto* out = static_cast<const OutputEvents*>(list->ctx);
-    Component& c = *out->owner;
-    if (!e || e->space_id != CLAP_CORE_EVENT_SPACE_ID) return true;
-    Edit edit;
-    if (e->type == CLAP_EVENT_PARAM_VALUE && e->size >= sizeof(clap_event_param_value)) {
-        const auto* v = reinterpret_cast<const clap_event_param_value*>(e);
-        const clap_param_info* info = c.param(v->param_id);
-        if (!info) return true;
-        edit = {Edit::Perform, v->param_id, c.params_.toNormalised(*info, v->value)};
-    } else if ((e->type == CLAP_EVENT_PARAM_GESTURE_BEGIN ||
-                e->type == CLAP_EVENT_PARAM_GESTURE_END) &&
-               e->size >= sizeof(clap_event_param_gesture)) {
-        const auto* g = reinterpret_cast<const clap_event_param_gesture*>(e);
-        if (!c.param(g->param_id)) return true;
-        edit = {e->type == CLAP_EVENT_PARAM_GESTURE_BEGIN ? Edit::Begin : Edit::End, g->param_id,
-                0.0};
-    } else {
-        return true;  // nothing else travels to a VST3 host
+bool Component::pushEvent(const clap_event_header* e, bool audioThread) {
+    const std::optional<hosting::ParamEdit> edit = hosting::paramEditOf(e);
+    if (!edit) return true;  // nothing else travels to a VST3 host
+    const clap_param_info* info = param(edit->id);
+    if (!info) return true;
+    switch (edit->kind) {
+        case hosting::ParamEdit::Kind::Value:
+            return queueEdit({Edit::Perform, edit->id, params_.toNormalised(*info, edit->value)},
+                             audioThread);
+        case hosting::ParamEdit::Kind::Begin:
+            return queueEdit({Edit::Begin, edit->id, 0.0}, audioThread);
+        case hosting::ParamEdit::Kind::End:
+            return queueEdit({Edit::End, edit->id, 0.0}, audioThread);
     }
-    return c.queueEdit(edit, out->audioThread);
+    return true;
 }
 
 bool Component::queueEdit(const Edit& edit, bool audioThread) {
@@ -380,7 +378,7 @@ void Component::deliver() {
     // While active, process answers a flush request on the audio thread.
     if (paramsExt_ && !active_.load(std::memory_order_acquire) &&
         flushRequested_.exchange(false, std::memory_order_acq_rel))
-        paramsExt_->flush(plugin_, mainInput_.list(), &mainOut_.list);
+        paramsExt_->flush(plugin_, mainInput_.list(), mainOut_.clap());
     Edit edit;
     while (edits_.pop(edit)) sendEdit(edit);
     // The handler may call back and add more: walk by index.

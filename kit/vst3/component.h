@@ -20,6 +20,7 @@
 #include "kit/vst3/param_map.h"
 #include "kit/vst3/timers.h"
 
+#include "clap_event_lists.h"
 #include "clap_extras.h"
 #include "spsc_ring.h"
 
@@ -134,12 +135,18 @@ class Component {
   private:
     ~Component();
 
-    struct OutputEvents {
-        clap_output_events list;
-        Component* owner;
-        bool audioThread;
+    // The plug-in's edits from the audio thread's calls or the main thread's.
+    class OutputEvents final : public hosting::OutputEvents {
+      public:
+        OutputEvents(Component& owner, bool audioThread)
+            : owner_(owner), audioThread_(audioThread) {}
+
+      private:
+        bool push(const clap_event_header* e) override { return owner_.pushEvent(e, audioThread_); }
+        Component& owner_;
+        bool audioThread_;
     };
-    static bool CLAP_ABI pushEvent(const clap_output_events* list, const clap_event_header* e);
+    bool pushEvent(const clap_event_header* e, bool audioThread);
     bool queueEdit(const Edit& edit, bool audioThread);
     void sendEdit(const Edit& edit);
     void restart(int32_t flags);

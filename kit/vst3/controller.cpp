@@ -1,5 +1,6 @@
 // IEditController: parameters, their texts, the component handler and the
 // view. The controller's own state is empty: the component state holds all.
+#include "guarded.h"
 #include "kit/vst3/component.h"
 #include "kit/vst3/component_faces.h"
 #include "kit/vst3/utf16.h"
@@ -71,12 +72,16 @@ v3_plugin_view** V3_API createView(void* s, const char* name) {
 }  // namespace
 
 extern const v3_edit_controller_cpp kControllerTable = {
-    {queryInterface, ref, unref},
-    {initialize, terminate},
-    {setComponentState, setState, getState, getParameterCount, getParameterInfo,
-     getParameterStringForValue, getParameterValueForString, normalisedParameterToPlain,
-     plainParameterToNormalised, getParameterNormalised, setParameterNormalised,
-     setComponentHandler, createView},
+    {kit::guarded<faces::queryInterface, V3_INTERNAL_ERR>, kit::guarded<ref>, kit::guarded<unref>},
+    {kit::guarded<initialize, V3_INTERNAL_ERR>, kit::guarded<terminate, V3_INTERNAL_ERR>},
+    {kit::guarded<setComponentState, V3_INTERNAL_ERR>, kit::guarded<setState, V3_INTERNAL_ERR>,
+     kit::guarded<getState, V3_INTERNAL_ERR>, kit::guarded<getParameterCount>,
+     kit::guarded<getParameterInfo, V3_INTERNAL_ERR>,
+     kit::guarded<getParameterStringForValue, V3_INTERNAL_ERR>,
+     kit::guarded<getParameterValueForString, V3_INTERNAL_ERR>,
+     kit::guarded<normalisedParameterToPlain>, kit::guarded<plainParameterToNormalised>,
+     kit::guarded<getParameterNormalised>, kit::guarded<setParameterNormalised, V3_INTERNAL_ERR>,
+     kit::guarded<setComponentHandler, V3_INTERNAL_ERR>, kit::guarded<createView>},
 };
 
 v3_result Component::paramInfo(int32_t index, v3_param_info* out) const {
@@ -179,7 +184,8 @@ v3_result Component::setNormalised(v3_param_id id, double normalised) {
     const clap_param_info* info = param(id);
     if (!info) return V3_INVALID_ARG;
     controllerValues_.set(params_.indexOf(*info), normalised, params_.toPlain(*info, normalised));
-    if (!active_.load(std::memory_order_acquire)) flushControllerValues(mainInput_, &mainOut_.list);
+    if (!active_.load(std::memory_order_acquire))
+        flushControllerValues(mainInput_, mainOut_.clap());
     return V3_OK;
 }
 
@@ -199,7 +205,7 @@ void Component::settleControllerValues() {
     while (controllerValues_.anyWaiting() && std::chrono::steady_clock::now() - start < 50ms)
         std::this_thread::sleep_for(1ms);
     if (!controllerValues_.anyWaiting() || !holdAudioSide(500ms)) return;
-    flushControllerValues(inputEvents_, &audioOut_.list);
+    flushControllerValues(inputEvents_, audioOut_.clap());
     audioSide_.store(false, std::memory_order_release);
 }
 

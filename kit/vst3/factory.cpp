@@ -1,5 +1,6 @@
 #include "kit/vst3/factory.h"
 
+#include "guarded.h"
 #include "kit/vst3/class_id.h"
 #include "kit/vst3/com.h"
 #include "kit/vst3/component.h"
@@ -146,10 +147,11 @@ class Factory {
 Factory* Factory::live = nullptr;
 
 const v3_plugin_factory_cpp Factory::kTable = {
-    {queryInterface, ref, unref},
-    {factoryInfo, classCount, classInfo, createInstance},
-    {classInfo2},
-    {classInfoUtf16, setHostContext},
+    {kit::guarded<queryInterface, V3_INTERNAL_ERR>, kit::guarded<ref>, kit::guarded<unref>},
+    {kit::guarded<factoryInfo, V3_INTERNAL_ERR>, kit::guarded<classCount>,
+     kit::guarded<classInfo, V3_INTERNAL_ERR>, kit::guarded<createInstance, V3_INTERNAL_ERR>},
+    {kit::guarded<classInfo2, V3_INTERNAL_ERR>},
+    {kit::guarded<classInfoUtf16, V3_INTERNAL_ERR>, kit::guarded<setHostContext, V3_INTERNAL_ERR>},
 };
 
 }  // namespace

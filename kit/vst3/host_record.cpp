@@ -1,137 +1,58 @@
 #include "kit/vst3/host_record.h"
 
-#include "clap_extras.h"
 #include "kit/vst3/component.h"
-
-#include <clap/ext/gui.h>
-#include <clap/ext/latency.h>
-#include <clap/ext/params.h>
-#include <clap/ext/state.h>
-#include <clap/ext/timer-support.h>
 
 #include <cstdio>
 #include <cstring>
 
 namespace kit::vst3 {
-namespace {
 
-Component& owner(const clap_host* host) {
-    return *static_cast<Component*>(host->host_data);
+HostRecord::HostRecord(Component& owner, std::string hostName)
+    : hosting::HostRecord({}), owner_(owner), name_(std::move(hostName)) {
+    setName(name_.c_str());
 }
 
-// ---- clap.log: warnings and worse go to the standard error stream -----------
-void CLAP_ABI logMessage(const clap_host*, kit_clap_log_severity severity, const char* msg) {
+// VST3 has no way for a plug-in to show or hide its own view, and travesty
+// offers no menu of its own: those extensions answer false. CLAP allows a new
+// latency only while activating: set_active reads it right after activate and
+// tells the host when it changed. VST3 hosts process all the time.
+bool HostRecord::offersExtension(const char* id) const {
+    for (const char* offered :
+         {KIT_CLAP_EXT_LOG, CLAP_EXT_PARAMS, CLAP_EXT_GUI, CLAP_EXT_TIMER_SUPPORT, CLAP_EXT_LATENCY,
+          CLAP_EXT_STATE, KIT_CLAP_EXT_CONTEXT_MENU})
+        if (std::strcmp(id, offered) == 0) return true;
+    return false;
+}
+
+void HostRecord::requestRestart() {
+    owner_.requestRestart();
+}
+void HostRecord::requestCallback() {
+    owner_.requestCallback();
+}
+
+// Warnings and worse go to the standard error stream.
+void HostRecord::log(kit_clap_log_severity severity, const char* msg) {
     if (severity >= KIT_CLAP_LOG_WARNING && msg) std::fprintf(stderr, "%s\n", msg);
 }
-const kit_clap_host_log kLog = {logMessage};
 
-// ---- clap.params --------------------------------------------------------------
-void CLAP_ABI paramsRescan(const clap_host* host, clap_param_rescan_flags flags) {
-    owner(host).rescan(flags);
+void HostRecord::paramsRescan(clap_param_rescan_flags flags) {
+    owner_.rescan(flags);
 }
-void CLAP_ABI paramsClear(const clap_host*, clap_id, clap_param_clear_flags) {}
-void CLAP_ABI paramsRequestFlush(const clap_host* host) {
-    owner(host).requestFlush();
+void HostRecord::paramsRequestFlush() {
+    owner_.requestFlush();
 }
-const clap_host_params kParams = {paramsRescan, paramsClear, paramsRequestFlush};
-
-// ---- clap.gui -------------------------------------------------------------------
-void CLAP_ABI guiResizeHintsChanged(const clap_host*) {}
-bool CLAP_ABI guiRequestResize(const clap_host* host, uint32_t width, uint32_t height) {
-    return owner(host).requestResize(width, height);
+bool HostRecord::guiRequestResize(uint32_t width, uint32_t height) {
+    return owner_.requestResize(width, height);
 }
-// VST3 has no way for a plug-in to show or hide its own view.
-bool CLAP_ABI guiRequestShow(const clap_host*) {
-    return false;
+bool HostRecord::timerRegister(uint32_t periodMs, clap_id* id) {
+    return id && owner_.timers().add(periodMs, id);
 }
-bool CLAP_ABI guiRequestHide(const clap_host*) {
-    return false;
+bool HostRecord::timerUnregister(clap_id id) {
+    return owner_.timers().remove(id);
 }
-void CLAP_ABI guiClosed(const clap_host*, bool) {}
-const clap_host_gui kGui = {guiResizeHintsChanged, guiRequestResize, guiRequestShow, guiRequestHide,
-                            guiClosed};
-
-// ---- clap.timer-support -----------------------------------------------------------
-bool CLAP_ABI timerRegister(const clap_host* host, uint32_t periodMs, clap_id* id) {
-    return id && owner(host).timers().add(periodMs, id);
-}
-bool CLAP_ABI timerUnregister(const clap_host* host, clap_id id) {
-    return owner(host).timers().remove(id);
-}
-const clap_host_timer_support kTimerSupport = {timerRegister, timerUnregister};
-
-// ---- clap.latency -------------------------------------------------------------------
-// CLAP allows a new latency only while activating: set_active reads it right
-// after activate and tells the host when it changed.
-void CLAP_ABI latencyChanged(const clap_host*) {}
-const clap_host_latency kLatency = {latencyChanged};
-
-// ---- clap.state ---------------------------------------------------------------------
-void CLAP_ABI stateMarkDirty(const clap_host* host) {
-    owner(host).markDirty();
-}
-const clap_host_state kState = {stateMarkDirty};
-
-// ---- clap.context-menu/1: VST3 offers no menu of its own through travesty -----------
-bool CLAP_ABI menuPopulate(const clap_host*, const kit_clap_context_menu_target*,
-                           const kit_clap_context_menu_builder*) {
-    return false;
-}
-bool CLAP_ABI menuPerform(const clap_host*, const kit_clap_context_menu_target*, clap_id) {
-    return false;
-}
-bool CLAP_ABI menuCanPopup(const clap_host*) {
-    return false;
-}
-bool CLAP_ABI menuPopup(const clap_host*, const kit_clap_context_menu_target*, int32_t, int32_t,
-                        int32_t) {
-    return false;
-}
-const kit_clap_host_context_menu kContextMenu = {menuPopulate, menuPerform, menuCanPopup,
-                                                 menuPopup};
-
-// ---- the record -----------------------------------------------------------------------
-const void* CLAP_ABI getExtension(const clap_host*, const char* id) {
-    struct Offer {
-        const char* id;
-        const void* record;
-    };
-    static const Offer kOffers[] = {
-        {KIT_CLAP_EXT_LOG, &kLog},
-        {CLAP_EXT_PARAMS, &kParams},
-        {CLAP_EXT_GUI, &kGui},
-        {CLAP_EXT_TIMER_SUPPORT, &kTimerSupport},
-        {CLAP_EXT_LATENCY, &kLatency},
-        {CLAP_EXT_STATE, &kState},
-        {KIT_CLAP_EXT_CONTEXT_MENU, &kContextMenu},
-    };
-    if (!id) return nullptr;
-    for (const Offer& offer : kOffers)
-        if (std::strcmp(id, offer.id) == 0) return offer.record;
-    return nullptr;
-}
-
-void CLAP_ABI requestRestart(const clap_host* host) {
-    owner(host).requestRestart();
-}
-void CLAP_ABI requestProcess(const clap_host*) {}  // VST3 hosts process all the time
-void CLAP_ABI requestCallback(const clap_host* host) {
-    owner(host).requestCallback();
-}
-
-}  // namespace
-
-HostRecord::HostRecord(Component& owner, std::string hostName) : name_(std::move(hostName)) {
-    host_.clap_version = clap_version KIT_CLAP_VERSION;
-    host_.host_data = &owner;
-    host_.name = name_.c_str();
-    host_.vendor = "";
-    host_.url = "";
-    host_.version = "";
-    host_.get_extension = getExtension;
-    host_.request_restart = requestRestart;
-    host_.request_process = requestProcess;
-    host_.request_callback = requestCallback;
+void HostRecord::stateMarkDirty() {
+    owner_.markDirty();
 }
 
 }  // namespace kit::vst3

@@ -4,7 +4,7 @@
 // to the Component that owns the record.
 #pragma once
 
-#include <clap/host.h>
+#include "clap_host_record.h"
 
 #include <string>
 
@@ -12,17 +12,24 @@ namespace kit::vst3 {
 
 class Component;
 
-class HostRecord {
+class HostRecord final : public hosting::HostRecord {
   public:
     HostRecord(Component& owner, std::string hostName);
-    HostRecord(const HostRecord&) = delete;
-    HostRecord& operator=(const HostRecord&) = delete;
-
-    const clap_host* clap() const { return &host_; }
 
   private:
+    bool offersExtension(const char* id) const override;
+    void requestRestart() override;
+    void requestCallback() override;
+    void log(kit_clap_log_severity severity, const char* msg) override;
+    void paramsRescan(clap_param_rescan_flags flags) override;
+    void paramsRequestFlush() override;
+    bool guiRequestResize(uint32_t width, uint32_t height) override;
+    bool timerRegister(uint32_t periodMs, clap_id* id) override;
+    bool timerUnregister(clap_id id) override;
+    void stateMarkDirty() override;
+
+    Component& owner_;
     std::string name_;
-    clap_host host_;
 };
 
 }  // namespace kit::vst3

@@ -9,9 +9,6 @@ namespace kit::vst3 {
 InputEvents::InputEvents() {
     events_.reserve(kCapacity);
     order_.reserve(kCapacity);
-    list_.ctx = this;
-    list_.size = sizeOf;
-    list_.get = get;
 }
 
 void InputEvents::clear() {
@@ -47,31 +44,14 @@ void InputEvents::fill(v3_param_changes** changes, const ParamMap& params, uint3
 
 void InputEvents::add(const clap_param_info& info, double plain, uint32_t time) {
     if (events_.size() >= kCapacity) return;
-    clap_event_param_value e{};
-    e.header.size = sizeof e;
-    e.header.time = time;
-    e.header.space_id = CLAP_CORE_EVENT_SPACE_ID;
-    e.header.type = CLAP_EVENT_PARAM_VALUE;
-    e.header.flags = 0;
-    e.param_id = info.id;
-    e.cookie = info.cookie;
-    e.note_id = -1;
-    e.port_index = -1;
-    e.channel = -1;
-    e.key = -1;
-    e.value = plain;
+    const clap_event_param_value e = hosting::paramValueEvent(time, info.id, plain, info.cookie);
     order_.push_back(uint32_t(events_.size()));
     events_.push_back(e);
 }
 
-uint32_t CLAP_ABI InputEvents::sizeOf(const clap_input_events* list) {
-    return static_cast<const InputEvents*>(list->ctx)->size();
-}
-
-const clap_event_header* CLAP_ABI InputEvents::get(const clap_input_events* list, uint32_t index) {
-    const auto* self = static_cast<const InputEvents*>(list->ctx);
-    if (index >= self->order_.size()) return nullptr;
-    return &self->events_[self->order_[index]].header;
+const clap_event_header* InputEvents::get(uint32_t index) const {
+    if (index >= order_.size()) return nullptr;
+    return &events_[order_[index]].header;
 }
 
 }  // namespace kit::vst3

@@ -6,6 +6,8 @@
 
 #include "kit/vst3/param_map.h"
 
+#include "clap_event_lists.h"
+
 #include <clap/events.h>
 #include <travesty/audio_processor.h>
 
@@ -14,13 +16,11 @@
 
 namespace kit::vst3 {
 
-class InputEvents {
+class InputEvents final : public hosting::InputEvents {
   public:
     static constexpr size_t kCapacity = 8192;
 
     InputEvents();
-    InputEvents(const InputEvents&) = delete;
-    InputEvents& operator=(const InputEvents&) = delete;
 
     // Adds the points in `changes` behind the events already there and sorts
     // the list by time. Offsets are limited to the block (0 .. frames - 1);
@@ -30,16 +30,13 @@ class InputEvents {
     void add(const clap_param_info& info, double plain, uint32_t time = 0);
     void clear();
 
-    const clap_input_events* list() const { return &list_; }
-    uint32_t size() const { return uint32_t(order_.size()); }
+    const clap_input_events* list() const { return clap(); }
+    uint32_t size() const override { return uint32_t(order_.size()); }
+    const clap_event_header* get(uint32_t index) const override;
 
   private:
-    static uint32_t CLAP_ABI sizeOf(const clap_input_events* list);
-    static const clap_event_header* CLAP_ABI get(const clap_input_events* list, uint32_t index);
-
     std::vector<clap_event_param_value> events_;
     std::vector<uint32_t> order_;  // indices into events_, sorted by time
-    clap_input_events list_;
 };
 
 }  // namespace kit::vst3

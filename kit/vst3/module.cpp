@@ -1,7 +1,10 @@
 // The module's VST3 exports. The adapter reaches the plug-in only through
 // the module's own CLAP entry `clap_entry` (linked into the same module and
 // kept local to it) and the CLAP plug-in objects its factory makes.
+#include "guarded.h"
 #include "kit/vst3/factory.h"
+
+#include "clap_entry_use.h"
 
 #include <clap/entry.h>
 #include <clap/plugin-factory.h>
@@ -21,10 +24,6 @@ extern "C" const clap_plugin_entry clap_entry;
 namespace kit::vst3 {
 namespace {
 
-// Entry calls and factory use come from the host's main thread.
-bool entryReady = false;
-int moduleUsers = 0;
-
 std::string modulePath() {
 #ifdef _WIN32
     HMODULE module = nullptr;
@@ -42,28 +41,20 @@ std::string modulePath() {
 #endif
 }
 
+// Entry calls and factory use come from the host's main thread.
+hosting::EntryUse& entry() {
+    static hosting::EntryUse use(clap_entry);
+    return use;
+}
+
 bool initEntry() {
-    if (!entryReady) {
-        try {
-            entryReady = clap_entry.init(modulePath().c_str());
-        } catch (...) {
-            entryReady = false;
-        }
-    }
-    return entryReady;
+    return entry().init(modulePath().c_str());
 }
-
 bool enter() {
-    if (!initEntry()) return false;
-    ++moduleUsers;
-    return true;
+    return entry().enter(modulePath().c_str());
 }
-
 bool leave() {
-    if (moduleUsers > 0 && --moduleUsers == 0 && entryReady) {
-        clap_entry.deinit();
-        entryReady = false;
-    }
+    entry().leave();
     return true;
 }
 
@@ -71,25 +62,27 @@ bool leave() {
 }  // namespace kit::vst3
 
 // Hosts that skip the module entry still get a working factory.
-KIT_VST3_EXPORT v3_plugin_factory** GetPluginFactory() {
-    if (!kit::vst3::initEntry()) return nullptr;
-    const auto* clap =
-        static_cast<const clap_plugin_factory*>(clap_entry.get_factory(CLAP_PLUGIN_FACTORY_ID));
-    return clap ? kit::vst3::factoryFor(clap) : nullptr;
+KIT_VST3_EXPORT v3_plugin_factory** GetPluginFactory() noexcept {
+    return kit::guardedCall<v3_plugin_factory**>(nullptr, [] {
+        if (!kit::vst3::initEntry()) return static_cast<v3_plugin_factory**>(nullptr);
+        const auto* clap =
+            static_cast<const clap_plugin_factory*>(clap_entry.get_factory(CLAP_PLUGIN_FACTORY_ID));
+        return clap ? kit::vst3::factoryFor(clap) : nullptr;
+    });
 }
 
 #ifdef _WIN32
-KIT_VST3_EXPORT bool InitDll() {
-    return kit::vst3::enter();
+KIT_VST3_EXPORT bool InitDll() noexcept {
+    return kit::guardedCall(false, kit::vst3::enter);
 }
-KIT_VST3_EXPORT bool ExitDll() {
-    return kit::vst3::leave();
+KIT_VST3_EXPORT bool ExitDll() noexcept {
+    return kit::guardedCall(false, kit::vst3::leave);
 }
 #else
-KIT_VST3_EXPORT bool ModuleEntry(void*) {
-    return kit::vst3::enter();
+KIT_VST3_EXPORT bool ModuleEntry(void*) noexcept {
+    return kit::guardedCall(false, kit::vst3::enter);
 }
-KIT_VST3_EXPORT bool ModuleExit() {
-    return kit::vst3::leave();
+KIT_VST3_EXPORT bool ModuleExit() noexcept {
+    return kit::guardedCall(false, kit::vst3::leave);
 }
 #endif

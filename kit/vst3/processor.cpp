@@ -1,4 +1,5 @@
 // IAudioProcessor: set-up, bus arrangements and the process call.
+#include "guarded.h"
 #include "kit/vst3/component.h"
 #include "kit/vst3/component_faces.h"
 #include "kit/vst3/transport.h"
@@ -99,9 +100,12 @@ uint64_t silentChannels(const clap_audio_buffer& b) {
 }  // namespace
 
 extern const v3_audio_processor_cpp kProcessorTable = {
-    {queryInterface, ref, unref},
-    {setBusArrangements, getBusArrangement, canProcessSampleSize, getLatencySamples,
-     setupProcessing, setProcessing, process, getTailSamples},
+    {kit::guarded<faces::queryInterface, V3_INTERNAL_ERR>, kit::guarded<ref>, kit::guarded<unref>},
+    {kit::guarded<setBusArrangements, V3_INTERNAL_ERR>,
+     kit::guarded<getBusArrangement, V3_INTERNAL_ERR>,
+     kit::guarded<canProcessSampleSize, V3_INTERNAL_ERR>, kit::guarded<getLatencySamples>,
+     kit::guarded<setupProcessing, V3_INTERNAL_ERR>, kit::guarded<setProcessing, V3_INTERNAL_ERR>,
+     kit::guarded<process, V3_INTERNAL_ERR>, kit::guarded<getTailSamples>},
 };
 
 v3_result Component::setBusArrangements(const v3_speaker_arrangement* inputs, int32_t inputCount,
@@ -178,7 +182,7 @@ v3_result Component::processHeld(v3_process_data* d) {
             plugin_->stop_processing(plugin_);
             started_ = false;
         }
-        if (paramsExt_) paramsExt_->flush(plugin_, inputEvents_.list(), &audioOut_.list);
+        if (paramsExt_) paramsExt_->flush(plugin_, inputEvents_.list(), audioOut_.clap());
         controllerValues_.taken();
         return V3_OK;
     }
@@ -200,7 +204,7 @@ v3_result Component::processHeld(v3_process_data* d) {
     p.audio_outputs = outBuffers_.data();
     p.audio_outputs_count = clapBuses(d->outputs, d->num_output_buses, wide, outBuffers_, false);
     p.in_events = inputEvents_.list();
-    p.out_events = &audioOut_.list;
+    p.out_events = audioOut_.clap();
     plugin_->process(plugin_, &p);
     controllerValues_.taken();
     for (int32_t b = 0; b < d->num_output_buses; ++b)

@@ -16,30 +16,18 @@ int32_t chunk(uint64_t size) {
 
 }  // namespace
 
-InStream::InStream(v3_bstream** stream) : stream_(stream) {
-    clap_.ctx = this;
-    clap_.read = read;
-}
-
-int64_t CLAP_ABI InStream::read(const clap_istream* s, void* buffer, uint64_t size) {
-    auto* self = static_cast<InStream*>(s->ctx);
+int64_t InStream::read(void* buffer, uint64_t size) {
     int32_t done = 0;
-    tableOf<BStreamTable>(self->stream_)->stream.read(self->stream_, buffer, chunk(size), &done);
+    tableOf<BStreamTable>(stream_)->stream.read(stream_, buffer, chunk(size), &done);
     // Hosts differ in what they answer at the end of a stream; whatever the
     // result, no bytes read means the end.
     return std::max(done, 0);
 }
 
-OutStream::OutStream(v3_bstream** stream) : stream_(stream) {
-    clap_.ctx = this;
-    clap_.write = write;
-}
-
-int64_t CLAP_ABI OutStream::write(const clap_ostream* s, const void* buffer, uint64_t size) {
-    auto* self = static_cast<OutStream*>(s->ctx);
+int64_t OutStream::write(const void* buffer, uint64_t size) {
     int32_t done = 0;
-    if (tableOf<BStreamTable>(self->stream_)
-            ->stream.write(self->stream_, const_cast<void*>(buffer), chunk(size), &done) != V3_OK)
+    if (tableOf<BStreamTable>(stream_)->stream.write(stream_, const_cast<void*>(buffer),
+                                                     chunk(size), &done) != V3_OK)
         return -1;
     return done < 0 ? -1 : done;
 }

@@ -1,5 +1,6 @@
 #include "kit/vst3/timers.h"
 
+#include "guarded.h"
 #include "kit/vst3/component.h"
 
 #include <algorithm>
@@ -46,8 +47,9 @@ Timers::~Timers() {
 
 bool Timers::add(uint32_t periodMs, clap_id* id) {
     static const v3_timer_handler_cpp table = {
-        {Handler::queryInterface, Handler::ref, Handler::unref},
-        {Handler::onTimer},
+        {kit::guarded<Handler::queryInterface, V3_INTERNAL_ERR>, kit::guarded<Handler::ref>,
+         kit::guarded<Handler::unref>},
+        {kit::guarded<Handler::onTimer>},
     };
     auto* h = new Handler{{&table, nullptr}, {}, &owner_, nextId_++, std::max(periodMs, 1u)};
     h->face.owner = h;

@@ -1,5 +1,6 @@
 #include "kit/vst3/view.h"
 
+#include "guarded.h"
 #include "kit/vst3/component.h"
 
 #include <cstring>
@@ -26,9 +27,14 @@ v3_result result(bool ok) {
 }  // namespace
 
 const v3_plugin_view_cpp View::kTable = {
-    {queryInterface, ref, unref},
-    {isPlatformTypeSupported, attached, removed, onWheel, onKeyDown, onKeyUp, getSize, onSize,
-     onFocus, setFrame, canResize, checkSizeConstraint},
+    {kit::guarded<queryInterface, V3_INTERNAL_ERR>, kit::guarded<ref>, kit::guarded<unref>},
+    {kit::guarded<isPlatformTypeSupported, V3_INTERNAL_ERR>,
+     kit::guarded<attached, V3_INTERNAL_ERR>, kit::guarded<removed, V3_INTERNAL_ERR>,
+     kit::guarded<onWheel, V3_INTERNAL_ERR>, kit::guarded<onKeyDown, V3_INTERNAL_ERR>,
+     kit::guarded<onKeyUp, V3_INTERNAL_ERR>, kit::guarded<getSize, V3_INTERNAL_ERR>,
+     kit::guarded<onSize, V3_INTERNAL_ERR>, kit::guarded<onFocus, V3_INTERNAL_ERR>,
+     kit::guarded<setFrame, V3_INTERNAL_ERR>, kit::guarded<canResize, V3_INTERNAL_ERR>,
+     kit::guarded<checkSizeConstraint, V3_INTERNAL_ERR>},
 };
 
 const v3_plugin_view_content_scale_cpp View::kScaleTable = {

@@ -302,3 +302,17 @@ TEST(Frame, DenormalsAreFlushedOnlyDuringProcess) {
 }
 
 }  // namespace
+
+// A product that throws inside a callback leaves the host with the call's
+// failure value, never the exception.
+TEST(Frame, ThrowingProductGivesTheFailureValue) {
+    Probe p("kit.probe.effect");
+    p.log->throws = true;
+    EXPECT_EQ(p.instance->valueToText(0, 50), std::nullopt);
+    EXPECT_EQ(p.instance->latency(), 0u);
+    p.instance->stopProcessing();
+    p.instance->deactivate();
+    EXPECT_FALSE(p.instance->activate(48000, 1, 4096));
+    p.log->throws = false;
+    EXPECT_TRUE(p.instance->activate(48000, 1, 4096));
+}

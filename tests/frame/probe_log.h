@@ -32,6 +32,7 @@ struct Log {
     uint32_t latency = 0;  // what the probe reports from latency()
     uint32_t prepares = 0;
     double preparedRate = 0.0;
+    bool throws = false;  // prepare, latency and displayInfo throw
 };
 
 }  // namespace probe

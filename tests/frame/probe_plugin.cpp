@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <string_view>
 
 namespace probe {
@@ -39,6 +40,7 @@ class Probe final : public kit::Plugin {
     }
 
     void prepare(double rate) override {
+        throwIfAsked();
         ++log_.prepares;
         log_.preparedRate = rate;
     }
@@ -63,7 +65,14 @@ class Probe final : public kit::Plugin {
     }
     kit::Size defaultEditorSize() const override { return {400, 300}; }
     void buildView(kit::ui::View&) override {}
-    uint32_t latency() const override { return log_.latency; }
+    uint32_t latency() const override {
+        throwIfAsked();
+        return log_.latency;
+    }
+    kit::ParamInfo displayInfo(const kit::ParamInfo& info) const override {
+        throwIfAsked();
+        return info;
+    }
     bool hasSidechain() const override { return sidechain_; }
 
     // The first output channel of the current host block, to express offsets.
@@ -71,6 +80,10 @@ class Probe final : public kit::Plugin {
     Log log_;
 
   private:
+    void throwIfAsked() const {
+        if (log_.throws) throw std::runtime_error("probe asked to throw");
+    }
+
     bool sidechain_;
     const float* base_ = nullptr;
 };

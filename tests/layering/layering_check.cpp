@@ -33,12 +33,14 @@ enum class Layer {
     Lv2PortLayout,
     Ring,
     AtomicFile,
+    Guard,
+    Hosting,
     Tests,
     None
 };
 
 // Folders in the order they are matched: the deeper folder first.
-constexpr std::array<std::pair<std::string_view, Layer>, 13> kFolders{{
+constexpr std::array<std::pair<std::string_view, Layer>, 15> kFolders{{
     {"kit/ui/", Layer::Ui},
     {"kit/glyph/", Layer::Glyph},
     {"kit/vst3/", Layer::Vst3},
@@ -50,6 +52,8 @@ constexpr std::array<std::pair<std::string_view, Layer>, 13> kFolders{{
     {"lv2_port_layout/", Layer::Lv2PortLayout},
     {"spsc_ring/", Layer::Ring},
     {"atomic_file/", Layer::AtomicFile},
+    {"c_guard/", Layer::Guard},
+    {"clap_hosting/", Layer::Hosting},
     {"tests/", Layer::Tests},
     {"bench/", Layer::Tests},
 }};
@@ -57,8 +61,9 @@ constexpr std::array<std::pair<std::string_view, Layer>, 13> kFolders{{
 // Folders a quoted or angled include is looked up in after the including
 // file's own folder: the repository root and the include folders the build
 // exports (our host library's and the header-only targets').
-constexpr std::array<std::string_view, 6> kIncludeRoots{
-    "", "tools/", "clap_extras/", "lv2_port_layout/", "spsc_ring/", "atomic_file/"};
+constexpr std::array<std::string_view, 8> kIncludeRoots{
+    "",           "tools/",       "clap_extras/", "lv2_port_layout/",
+    "spsc_ring/", "atomic_file/", "c_guard/",     "clap_hosting/"};
 
 // The folder a layer is named by (the first that holds it).
 std::string_view layerName(Layer layer) {
@@ -82,27 +87,31 @@ bool allowed(Layer from, Layer to) {
     using enum Layer;
     switch (from) {
         case Core:
-            return oneOf({Glyph, ClapRecords, Ring, AtomicFile});
+            return oneOf({Glyph, ClapRecords, Ring, AtomicFile, Guard});
         case Ui:
-            return oneOf({Core, Glyph, ClapRecords, Ring, AtomicFile});
+            return oneOf({Core, Glyph, ClapRecords, Ring, AtomicFile, Guard});
         case Product:
-            return oneOf({Core, Ui, Glyph, ClapRecords, Ring, AtomicFile});
+            return oneOf({Core, Ui, Glyph, ClapRecords, Ring, AtomicFile, Guard});
         // The adapters and the tools are hosts: they reach a plug-in only
         // through its clap_entry. The LV2 adapter lays out its ports and the
         // LV2 Turtle tool describes them by the same header.
         case Vst3:
-            return oneOf({ClapRecords, Ring});
+            return oneOf({ClapRecords, Ring, Guard, Hosting});
         case Lv2:
-            return oneOf({ClapRecords, Lv2PortLayout, Ring});
+            return oneOf({ClapRecords, Lv2PortLayout, Ring, Guard, Hosting});
         // Settings files are written by the one library the core and the
         // tools share, which knows nothing of either.
         case Tools:
-            return oneOf({ClapRecords, Lv2PortLayout, AtomicFile});
+            return oneOf({ClapRecords, Lv2PortLayout, AtomicFile, Guard, Hosting});
+        // The host side of CLAP that the adapters and the tools share.
+        case Hosting:
+            return oneOf({ClapRecords, Guard});
         case Glyph:
         case ClapRecords:
         case Lv2PortLayout:
         case Ring:
         case AtomicFile:
+        case Guard:
         case Tests:
         case None:
             return false;

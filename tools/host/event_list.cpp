@@ -23,12 +23,6 @@ clap_event_note note(uint16_t type, uint32_t time, int16_t key, double velocity,
 
 }  // namespace
 
-InputEventList::InputEventList() {
-    list_.ctx = this;
-    list_.size = &InputEventList::sizeOf;
-    list_.get = &InputEventList::getAt;
-}
-
 InputEventList::InputEventList(const InputEventList& other) : InputEventList() {
     store_ = other.store_;
 }
@@ -48,16 +42,7 @@ void InputEventList::addRaw(clap_event_header header, std::span<const std::byte>
 }
 
 void InputEventList::paramValue(uint32_t time, clap_id paramId, double value, void* cookie) {
-    clap_event_param_value e{};
-    e.header = header(sizeof(e), time, CLAP_EVENT_PARAM_VALUE);
-    e.param_id = paramId;
-    e.cookie = cookie;
-    e.note_id = -1;
-    e.port_index = -1;
-    e.channel = -1;
-    e.key = -1;
-    e.value = value;
-    add(e);
+    add(kit::hosting::paramValueEvent(time, paramId, value, cookie));
 }
 
 void InputEventList::paramMod(uint32_t time, clap_id paramId, double amount, void* cookie) {
@@ -111,35 +96,21 @@ void InputEventList::transport(uint32_t time, const clap_event_transport& transp
     add(e);
 }
 
-uint32_t InputEventList::sizeOf(const clap_input_events* list) {
-    return static_cast<const InputEventList*>(list->ctx)->size();
-}
-
-const clap_event_header* InputEventList::getAt(const clap_input_events* list, uint32_t index) {
-    return static_cast<const InputEventList*>(list->ctx)->get(index);
-}
-
-OutputEventList::OutputEventList() {
-    list_.ctx = this;
-    list_.try_push = &OutputEventList::tryPush;
-}
-
 void OutputEventList::clear() {
     store_.clear();
     attempts_ = 0;
     refusals_ = 0;
 }
 
-bool OutputEventList::tryPush(const clap_output_events* list, const clap_event_header* event) {
-    auto* self = static_cast<OutputEventList*>(list->ctx);
-    ++self->attempts_;
+bool OutputEventList::push(const clap_event_header* event) {
+    ++attempts_;
     const bool refused = !event || event->size < sizeof(clap_event_header) ||
-                         (self->refuseEvery_ != 0 && self->attempts_ % self->refuseEvery_ == 0);
+                         (refuseEvery_ != 0 && attempts_ % refuseEvery_ == 0);
     if (refused) {
-        ++self->refusals_;
+        ++refusals_;
         return false;
     }
-    self->store_.add(event);
+    store_.add(event);
     return true;
 }
 

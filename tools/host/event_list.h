@@ -6,6 +6,8 @@
 // pushes and can refuse pushes on purpose.
 #pragma once
 
+#include "clap_event_lists.h"
+
 #include "host/event_store.h"
 
 #include <clap/events.h>
@@ -17,13 +19,11 @@
 
 namespace kithost {
 
-class InputEventList {
+class InputEventList final : public kit::hosting::InputEvents {
   public:
-    InputEventList();
+    InputEventList() = default;
     InputEventList(const InputEventList& other);
     InputEventList& operator=(const InputEventList& other);
-
-    const clap_input_events* clap() const { return &list_; }
 
     // Any event; header->size bytes are copied.
     void add(const clap_event_header* event) { store_.add(event); }
@@ -47,28 +47,18 @@ class InputEventList {
     // A transport event; its header time is set to `time`.
     void transport(uint32_t time, const clap_event_transport& transport);
 
-    uint32_t size() const { return store_.size(); }
+    uint32_t size() const override { return store_.size(); }
     bool empty() const { return store_.empty(); }
-    const clap_event_header* get(uint32_t index) const { return store_.get(index); }
+    const clap_event_header* get(uint32_t index) const override { return store_.get(index); }
     void clear() { store_.clear(); }
     void sortByTime() { store_.sortByTime(); }
 
   private:
-    static uint32_t sizeOf(const clap_input_events* list);
-    static const clap_event_header* getAt(const clap_input_events* list, uint32_t index);
-
-    clap_input_events list_;
     EventStore store_;
 };
 
-class OutputEventList {
+class OutputEventList final : public kit::hosting::OutputEvents {
   public:
-    OutputEventList();
-    OutputEventList(const OutputEventList&) = delete;
-    OutputEventList& operator=(const OutputEventList&) = delete;
-
-    const clap_output_events* clap() const { return &list_; }
-
     void acceptAll() { refuseEvery_ = 0; }
     void refuseAll() { refuseEvery_ = 1; }
     // Refuses the n-th, 2n-th, ... push attempt, counted since the last clear().
@@ -104,9 +94,8 @@ class OutputEventList {
     std::vector<clap_event_midi> midis() const;
 
   private:
-    static bool tryPush(const clap_output_events* list, const clap_event_header* event);
+    bool push(const clap_event_header* event) override;
 
-    clap_output_events list_;
     EventStore store_;
     uint32_t refuseEvery_ = 0;
     uint32_t attempts_ = 0;

@@ -1,8 +1,8 @@
 // Host: the clap_host a plug-in instance talks to. It offers params, latency,
 // gui, timer-support, state, log, thread-check, context-menu, preset-load and
 // tail, each of which can be withdrawn to act as a host without it, and it
-// records every call the plug-in makes (see HostCalls). Requests that need action (restart, process,
-// callback, flush) are also kept as pending flags that a host loop takes; see
+// records every call the plug-in makes (see HostCalls). Requests that need action (restart,
+// process, callback, flush) are also kept as pending flags that a host loop takes; see
 // Instance::idle().
 //
 // The thread that creates a Host is its main thread. A thread becomes the
@@ -15,6 +15,8 @@
 
 #include "host/host_calls.h"
 #include "host/menu_item.h"
+
+#include "clap_host_record.h"
 
 #include <clap/host.h>
 
@@ -68,14 +70,10 @@ struct HostAnswers {
     std::function<void()> onLatencyChanged;
 };
 
-class Host {
+class Host final : public kit::hosting::HostRecord {
   public:
     Host();
     ~Host();
-    Host(const Host&) = delete;
-    Host& operator=(const Host&) = delete;
-
-    const clap_host* clap() const { return &host_; }
     // The Host behind a clap_host made by this class.
     static Host* from(const clap_host* host);
 
@@ -101,8 +99,8 @@ class Host {
     bool takeCallbackRequest() { return callbackPending_.exchange(false); }
     bool takeFlushRequest() { return flushPending_.exchange(false); }
 
-    bool isMainThread() const;
-    bool isAudioThread() const;
+    bool isMainThread() const override;
+    bool isAudioThread() const override;
     // Makes the calling thread the main thread.
     void adoptMainThread() { mainThread_ = std::this_thread::get_id(); }
 
@@ -120,13 +118,42 @@ class Host {
 
   private:
     friend class Instance;
-    struct Callbacks;
+
+    const void* extension(const char* id) override;
+    bool offersExtension(const char* id) const override;
+    void requestRestart() override;
+    void requestProcess() override;
+    void requestCallback() override;
+    void log(kit_clap_log_severity severity, const char* msg) override;
+    void paramsRescan(clap_param_rescan_flags flags) override;
+    void paramsClear(clap_id paramId, clap_param_clear_flags flags) override;
+    void paramsRequestFlush() override;
+    void tailChanged() override;
+    void latencyChanged() override;
+    void guiResizeHintsChanged() override;
+    bool guiRequestResize(uint32_t width, uint32_t height) override;
+    bool guiRequestShow() override;
+    bool guiRequestHide() override;
+    void guiClosed(bool wasDestroyed) override;
+    bool timerRegister(uint32_t periodMs, clap_id* timerId) override;
+    bool timerUnregister(clap_id timerId) override;
+    void stateMarkDirty() override;
+    bool menuPopulate(const kit_clap_context_menu_target* target,
+                      const kit_clap_context_menu_builder* builder) override;
+    bool menuPerform(const kit_clap_context_menu_target* target, clap_id action) override;
+    bool menuCanPopup() override;
+    bool menuPopup(const kit_clap_context_menu_target* target, int32_t screen, int32_t x,
+                   int32_t y) override;
+    void presetLoadError(uint32_t kind, const char* location, const char* loadKey, int32_t osError,
+                         const char* msg) override;
+    void presetLoaded(uint32_t kind, const char* location, const char* loadKey) override;
+    // Records a violation unless on the main thread.
+    void mainThreadOnly(const char* what);
 
     // An Instance claims its Host for its lifetime; false if already claimed.
     bool claim() { return !claimed_.exchange(true); }
     void release() { claimed_ = false; }
 
-    clap_host host_;
     std::atomic<uint32_t> offered_{0};  // bit per HostExtension
     HostAnswers answers_;
     HostCalls calls_;

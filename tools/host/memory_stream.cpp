@@ -19,47 +19,39 @@ int64_t grant(uint64_t moved, uint64_t requested, uint64_t maxChunk, const Strea
 
 }  // namespace
 
-MemoryOutStream::MemoryOutStream(uint64_t maxChunk) : maxChunk_(maxChunk) {
-    stream_.ctx = this;
-    stream_.write = &MemoryOutStream::write;
-}
+MemoryOutStream::MemoryOutStream(uint64_t maxChunk) : maxChunk_(maxChunk) {}
 
 void MemoryOutStream::clear() {
     bytes_.clear();
     calls_ = 0;
 }
 
-int64_t MemoryOutStream::write(const clap_ostream* stream, const void* buffer, uint64_t size) {
-    auto* self = static_cast<MemoryOutStream*>(stream->ctx);
-    ++self->calls_;
+int64_t MemoryOutStream::write(const void* buffer, uint64_t size) {
+    ++calls_;
     if (!buffer && size > 0) return -1;
-    const int64_t n = grant(self->bytes_.size(), size, self->maxChunk_, self->fault_);
+    const int64_t n = grant(bytes_.size(), size, maxChunk_, fault_);
     if (n > 0) {
         const auto* p = static_cast<const uint8_t*>(buffer);
-        self->bytes_.insert(self->bytes_.end(), p, p + n);
+        bytes_.insert(bytes_.end(), p, p + n);
     }
     return n;
 }
 
 MemoryInStream::MemoryInStream(std::span<const uint8_t> bytes, uint64_t maxChunk)
-    : bytes_(bytes.begin(), bytes.end()), maxChunk_(maxChunk) {
-    stream_.ctx = this;
-    stream_.read = &MemoryInStream::read;
-}
+    : bytes_(bytes.begin(), bytes.end()), maxChunk_(maxChunk) {}
 
 MemoryInStream::MemoryInStream(std::string_view text, uint64_t maxChunk)
     : MemoryInStream(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
                      maxChunk) {}
 
-int64_t MemoryInStream::read(const clap_istream* stream, void* buffer, uint64_t size) {
-    auto* self = static_cast<MemoryInStream*>(stream->ctx);
-    ++self->calls_;
+int64_t MemoryInStream::read(void* buffer, uint64_t size) {
+    ++calls_;
     if (!buffer && size > 0) return -1;
-    const uint64_t wanted = std::min(size, self->remaining());
-    const int64_t n = grant(self->position_, wanted, self->maxChunk_, self->fault_);
+    const uint64_t wanted = std::min(size, remaining());
+    const int64_t n = grant(position_, wanted, maxChunk_, fault_);
     if (n > 0) {
-        std::memcpy(buffer, self->bytes_.data() + self->position_, static_cast<size_t>(n));
-        self->position_ += static_cast<uint64_t>(n);
+        std::memcpy(buffer, bytes_.data() + position_, static_cast<size_t>(n));
+        position_ += static_cast<uint64_t>(n);
     }
     return n;
 }

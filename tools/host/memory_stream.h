@@ -5,7 +5,7 @@
 // through, so its error paths can be driven on purpose.
 #pragma once
 
-#include <clap/stream.h>
+#include "clap_streams.h"
 
 #include <cstdint>
 #include <limits>
@@ -27,14 +27,9 @@ struct StreamFault {
     uint64_t after = 0;
 };
 
-class MemoryOutStream {
+class MemoryOutStream final : public kit::hosting::OutStream {
   public:
     explicit MemoryOutStream(uint64_t maxChunk = kUnlimited);
-    MemoryOutStream(const MemoryOutStream&) = delete;
-    MemoryOutStream& operator=(const MemoryOutStream&) = delete;
-
-    const clap_ostream* clap() const { return &stream_; }
-
     void setMaxChunk(uint64_t bytes) { maxChunk_ = bytes; }
     void failAfter(uint64_t bytes) { fault_ = {StreamFault::Kind::Error, bytes}; }
     void stallAfter(uint64_t bytes) { fault_ = {StreamFault::Kind::Stall, bytes}; }
@@ -47,24 +42,18 @@ class MemoryOutStream {
     void clear();
 
   private:
-    static int64_t write(const clap_ostream* stream, const void* buffer, uint64_t size);
+    int64_t write(const void* buffer, uint64_t size) override;
 
-    clap_ostream stream_;
     std::vector<uint8_t> bytes_;
     uint64_t maxChunk_;
     StreamFault fault_;
     uint32_t calls_ = 0;
 };
 
-class MemoryInStream {
+class MemoryInStream final : public kit::hosting::InStream {
   public:
     explicit MemoryInStream(std::span<const uint8_t> bytes, uint64_t maxChunk = kUnlimited);
     explicit MemoryInStream(std::string_view text, uint64_t maxChunk = kUnlimited);
-    MemoryInStream(const MemoryInStream&) = delete;
-    MemoryInStream& operator=(const MemoryInStream&) = delete;
-
-    const clap_istream* clap() const { return &stream_; }
-
     void setMaxChunk(uint64_t bytes) { maxChunk_ = bytes; }
     void failAfter(uint64_t bytes) { fault_ = {StreamFault::Kind::Error, bytes}; }
     // Reports the end of the stream early, after `bytes` bytes.
@@ -77,9 +66,8 @@ class MemoryInStream {
     void rewind() { position_ = 0; }
 
   private:
-    static int64_t read(const clap_istream* stream, void* buffer, uint64_t size);
+    int64_t read(void* buffer, uint64_t size) override;
 
-    clap_istream stream_;
     std::vector<uint8_t> bytes_;
     uint64_t position_ = 0;
     uint64_t maxChunk_;
