@@ -1,5 +1,6 @@
 // "kit.param-at/1": the parameter whose control lies under a point of the
 // open editor, for hosts that learn a control from the mouse.
+#include "guarded.h"
 #include "kit/clap_extensions.h"
 #include "kit/plugin.h"
 
@@ -17,6 +18,6 @@ bool CLAP_ABI paramAt(const clap_plugin* p, int32_t x, int32_t y, clap_id* id) {
 
 }  // namespace
 
-const kit_clap_plugin_param_at clapParamAt = {paramAt};
+const kit_clap_plugin_param_at clapParamAt = {guarded<paramAt>};
 
 }  // namespace kit

@@ -1,5 +1,6 @@
 // "clap.param-indication": the host tells which parameters a controller is
 // mapped to and which it automates; the editor's knobs show it.
+#include "guarded.h"
 #include "kit/clap_extensions.h"
 #include "kit/plugin.h"
 
@@ -24,7 +25,8 @@ void CLAP_ABI setAutomation(const clap_plugin* p, clap_id id, uint32_t state,
 
 }  // namespace
 
-const kit_clap_plugin_param_indication clapParamIndication = {setMapping, setAutomation};
+const kit_clap_plugin_param_indication clapParamIndication = {guarded<setMapping>,
+                                                              guarded<setAutomation>};
 
 void Plugin::setMappingIndication(uint32_t id, bool mapped, std::optional<kit_clap_color> colour) {
     ParamIndication* indication = indicationSlot(id);

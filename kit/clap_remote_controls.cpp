@@ -1,6 +1,7 @@
 // "clap.remote-controls": one page, named after the plug-in, with its first
 // eight parameters the host may see, in the order of the parameter table, so
 // that a controller's eight knobs bind to them without mapping by hand.
+#include "guarded.h"
 #include "kit/clap_extensions.h"
 #include "kit/plugin.h"
 
@@ -30,6 +31,6 @@ bool CLAP_ABI pageGet(const clap_plugin* p, uint32_t index, kit_clap_remote_cont
 
 }  // namespace
 
-const kit_clap_plugin_remote_controls clapRemoteControls = {pageCount, pageGet};
+const kit_clap_plugin_remote_controls clapRemoteControls = {guarded<pageCount>, guarded<pageGet>};
 
 }  // namespace kit

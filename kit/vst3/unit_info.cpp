@@ -6,6 +6,7 @@
 // needed: the controller is the same object. A host that sets it from
 // another thread gets the preset loaded on the main thread at the next
 // deliver().
+#include "guarded.h"
 #include "kit/vst3/component.h"
 #include "kit/vst3/component_faces.h"
 #include "kit/vst3/utf16.h"
@@ -81,10 +82,15 @@ v3_result V3_API setUnitProgramData(void*, int32_t, int32_t, v3_bstream**) {
 
 extern const v3_unit_information_cpp kUnitInfoTable;
 const v3_unit_information_cpp kUnitInfoTable = {
-    {queryInterface, ref, unref},
-    {getUnitCount, getUnitInfo, getProgramListCount, getProgramListInfo, getProgramName,
-     getProgramInfo, hasProgramPitchNames, getProgramPitchName, getSelectedUnit, selectUnit,
-     getUnitByBus, setUnitProgramData},
+    {kit::guarded<faces::queryInterface, V3_INTERNAL_ERR>, kit::guarded<faces::ref>,
+     kit::guarded<faces::unref>},
+    {kit::guarded<getUnitCount>, kit::guarded<getUnitInfo, V3_INTERNAL_ERR>,
+     kit::guarded<getProgramListCount>, kit::guarded<getProgramListInfo, V3_INTERNAL_ERR>,
+     kit::guarded<getProgramName, V3_INTERNAL_ERR>, kit::guarded<getProgramInfo, V3_INTERNAL_ERR>,
+     kit::guarded<hasProgramPitchNames, V3_INTERNAL_ERR>,
+     kit::guarded<getProgramPitchName, V3_INTERNAL_ERR>, kit::guarded<getSelectedUnit>,
+     kit::guarded<selectUnit, V3_INTERNAL_ERR>, kit::guarded<getUnitByBus, V3_INTERNAL_ERR>,
+     kit::guarded<setUnitProgramData, V3_INTERNAL_ERR>},
 };
 
 void Component::readPrograms() {

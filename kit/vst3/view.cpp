@@ -38,8 +38,8 @@ const v3_plugin_view_cpp View::kTable = {
 };
 
 const v3_plugin_view_content_scale_cpp View::kScaleTable = {
-    {queryInterface, ref, unref},
-    {setContentScaleFactor},
+    {kit::guarded<queryInterface, V3_INTERNAL_ERR>, kit::guarded<ref>, kit::guarded<unref>},
+    {kit::guarded<setContentScaleFactor, V3_INTERNAL_ERR>},
 };
 
 View* View::create(Component& component) {

@@ -1,13 +1,15 @@
 // IParameterFinder on the view: the parameter whose control lies under a
 // point of the editor, asked of the plug-in through "kit.param-at/1".
+#include "guarded.h"
 #include "kit/vst3/component.h"
 #include "kit/vst3/view.h"
 
 namespace kit::vst3 {
 
 const v3_plugin_view_parameter_finder_cpp View::kFinderTable = {
-    {finderQueryInterface, finderRef, finderUnref},
-    {findParameter},
+    {kit::guarded<finderQueryInterface, V3_INTERNAL_ERR>, kit::guarded<finderRef>,
+     kit::guarded<finderUnref>},
+    {kit::guarded<findParameter, V3_INTERNAL_ERR>},
 };
 
 View* View::fromFinder(void* s) {
