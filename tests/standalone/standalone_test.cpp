@@ -192,13 +192,13 @@ TEST_F(Standalone, LiveInputComesOutAsTheRender) {
     TestClient client;  // before the program, which lists JACK's clients as it starts
     ASSERT_TRUE(client.ok());
     auto program = start(preset);
-    ASSERT_TRUE(client.waitForPorts(kClient, 4, 10)) << program->finish(1).err;
+    ASSERT_TRUE(client.waitForPorts(kClient, 4, kJackPatience)) << program->finish(1).err;
     ASSERT_TRUE(client.connect(kClient, true, true));
 
     const Planar clicks = clickTrain(kJackRate * 3 / 4, 100, kJackRate / 8);
-    ASSERT_TRUE(client.playAndRecord(clicks, clicks[0].size() + 4096, 10));
+    ASSERT_TRUE(client.playAndRecord(clicks, clicks[0].size() + 4096, kJackPatience));
     kill(program->pid(), SIGINT);
-    const ToolRun run = program->finish(10);
+    const ToolRun run = program->finish(kJackPatience);
     EXPECT_EQ(run.exitCode, 0) << run.err;
 
     const Alignment a = align(client.recorded(), render(clicks, preset));
@@ -216,11 +216,11 @@ TEST_F(Standalone, PlayLoopsTheFilesRender) {
     TestClient client;
     ASSERT_TRUE(client.ok());
     auto program = start(args);
-    ASSERT_TRUE(client.waitForPorts(kClient, 2, 10)) << program->finish(1).err;
+    ASSERT_TRUE(client.waitForPorts(kClient, 2, kJackPatience)) << program->finish(1).err;
     ASSERT_TRUE(client.connect(kClient, false, true));
-    ASSERT_TRUE(client.playAndRecord({}, size_t(kJackRate), 10));
+    ASSERT_TRUE(client.playAndRecord({}, size_t(kJackRate), kJackPatience));
     kill(program->pid(), SIGINT);
-    EXPECT_EQ(program->finish(10).exitCode, 0);
+    EXPECT_EQ(program->finish(kJackPatience).exitCode, 0);
 
     // The loop plays on from the program's start: the recording is a stretch
     // of the render of the loop played over and over.
@@ -246,9 +246,9 @@ TEST_F(Standalone, SettingSurvivesSigintAndWindowClose) {
     TestClient client;
     ASSERT_TRUE(client.ok());
     auto first = start({"--preset", "Pew Pew", "--set", "amount=37"});
-    ASSERT_TRUE(client.waitForPorts(kClient, 4, 10)) << first->finish(1).err;
+    ASSERT_TRUE(client.waitForPorts(kClient, 4, kJackPatience)) << first->finish(1).err;
     kill(first->pid(), SIGINT);
-    ToolRun run = first->finish(10);
+    ToolRun run = first->finish(kJackPatience);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
     const std::string saved = testsupport::readFile(defaultStateFile());
@@ -257,11 +257,11 @@ TEST_F(Standalone, SettingSurvivesSigintAndWindowClose) {
 
     // The next start reads it; closing the window saves it again, unchanged.
     auto second = start({});
-    const Window window = windowOf(display, second->pid(), 10);
+    const Window window = windowOf(display, second->pid(), kJackPatience);
     ASSERT_NE(window, 0u) << second->finish(1).err;
-    ASSERT_TRUE(client.waitForPorts(kClient, 4, 10));
+    ASSERT_TRUE(client.waitForPorts(kClient, 4, kJackPatience));
     askToClose(display, window);
-    run = second->finish(10);
+    run = second->finish(kJackPatience);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(testsupport::readFile(defaultStateFile()), saved);
     EXPECT_FALSE(
@@ -294,12 +294,12 @@ TEST_F(Standalone, SettingSurvivesSighupSigtermAndADestroyedWindow) {
         SCOPED_TRACE(c.what);
         const std::string set = "amount=" + std::to_string(++amount);
         auto program = start({"--preset", "Pew Pew", "--set", set});
-        const Window window = windowOf(display, program->pid(), 10);
+        const Window window = windowOf(display, program->pid(), kJackPatience);
         ASSERT_NE(window, 0u) << program->finish(1).err;
-        ASSERT_TRUE(client.waitForPorts(kClient, 4, 10)) << program->finish(1).err;
+        ASSERT_TRUE(client.waitForPorts(kClient, 4, kJackPatience)) << program->finish(1).err;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         c.end(program->pid(), window);
-        const ToolRun run = program->finish(10);
+        const ToolRun run = program->finish(kJackPatience);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         const std::string saved = testsupport::readFile(defaultStateFile());
         EXPECT_NE(saved.find("\n" + set + "\n"), std::string::npos) << saved;
@@ -341,18 +341,62 @@ TEST_F(Standalone, ALostXConnectionSavesTheSetting) {
         testsupport::Env privateDisplay("DISPLAY", name);
         program = start({"--preset", "Pew Pew", "--set", "amount=43"});
     }
-    const Window window = windowOf(display, program->pid(), 10);
+    const Window window = windowOf(display, program->pid(), kJackPatience);
     XCloseDisplay(display);  // before the server goes
     ASSERT_NE(window, 0u) << program->finish(1).err;
-    ASSERT_TRUE(client.waitForPorts(kClient, 4, 10)) << program->finish(1).err;
+    ASSERT_TRUE(client.waitForPorts(kClient, 4, kJackPatience)) << program->finish(1).err;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     kill(server, SIGKILL);
     waitpid(server, nullptr, 0);
-    const ToolRun run = program->finish(10);
+    const ToolRun run = program->finish(kJackPatience);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("the X connection was lost"), std::string::npos) << run.err;
     const std::string saved = testsupport::readFile(defaultStateFile());
     EXPECT_NE(saved.find("\namount=43\n"), std::string::npos) << saved;
+}
+
+// Whether process `pid` has taken charge of `signal` (catches or blocks it),
+// as /proc shows; waits up to `seconds`.
+bool takesSignal(pid_t pid, int signal, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const unsigned long long bit = 1ull << (signal - 1);
+    while (std::chrono::steady_clock::now() < end) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        unsigned long long mask = 0;
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("SigBlk:", 0) == 0 || line.rfind("SigCgt:", 0) == 0)
+                mask |= std::stoull(line.substr(7), nullptr, 16);
+        if (mask & bit) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// Ctrl+C (or SIGTERM, or a closed terminal) right after the start, while the
+// audio stream and the editor open, still ends the program at once with the
+// setting saved, and costs it neither its audio device nor its way out.
+TEST_F(Standalone, ASignalWhileStartingEndsTheProgramWithTheSettingSaved) {
+    TestClient client;
+    ASSERT_TRUE(client.ok());
+    const struct {
+        int signal;
+        int afterMs;  // after the program took charge of the signal
+    } cases[] = {{SIGINT, 0}, {SIGINT, 20}, {SIGTERM, 60}, {SIGHUP, 120}, {SIGINT, 250}};
+    int amount = 50;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + " after " + std::to_string(c.afterMs) +
+                     " ms");
+        const std::string state = path("start.state"), set = "amount=" + std::to_string(++amount);
+        auto program = start({"--state", state, "--set", set});
+        ASSERT_TRUE(takesSignal(program->pid(), c.signal, kJackPatience));
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.afterMs));
+        kill(program->pid(), c.signal);
+        const ToolRun run = program->finish(kJackPatience);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        const std::string saved = testsupport::readFile(state);
+        EXPECT_NE(saved.find("\n" + set + "\n"), std::string::npos) << saved;
+    }
 }
 
 // A state file that is a symlink stays one, its target keeps its mode, and
@@ -373,9 +417,9 @@ TEST_F(Standalone, TheStateFileKeepsItsLinkAndModeAndLosesStaleTemporaries) {
     TestClient client;
     ASSERT_TRUE(client.ok());
     auto program = start({"--state", link.string(), "--set", "mix=44"});
-    ASSERT_TRUE(client.waitForPorts(kClient, 4, 10)) << program->finish(1).err;
+    ASSERT_TRUE(client.waitForPorts(kClient, 4, kJackPatience)) << program->finish(1).err;
     kill(program->pid(), SIGINT);
-    const ToolRun run = program->finish(10);
+    const ToolRun run = program->finish(kJackPatience);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(std::filesystem::read_symlink(link), "real/dorv.state");
     const std::string saved = testsupport::readFile(real);
@@ -401,9 +445,9 @@ TEST_F(Standalone, ShortcutsWorkWhileTheWindowHasTheFocusWithThePointerOutside) 
     ASSERT_TRUE(client.ok());
     const std::string state = path("keys.state");
     auto program = start({"--state", state});
-    const Window window = windowOf(display, program->pid(), 10);
+    const Window window = windowOf(display, program->pid(), kJackPatience);
     ASSERT_NE(window, 0u) << program->finish(1).err;
-    ASSERT_TRUE(client.waitForPorts(kClient, 4, 10));
+    ASSERT_TRUE(client.waitForPorts(kClient, 4, kJackPatience));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the editor drawn
     // As a window manager gives the focus to the window it activates.
     XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
@@ -413,7 +457,7 @@ TEST_F(Standalone, ShortcutsWorkWhileTheWindowHasTheFocusWithThePointerOutside) 
     user.key(XK_z, ControlMask);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     askToClose(display, window);
-    const ToolRun run = program->finish(10);
+    const ToolRun run = program->finish(kJackPatience);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const std::string saved = testsupport::readFile(state);
     EXPECT_NE(saved.find("\ndirection=1\nhits_only=0\n"), std::string::npos) << saved;
@@ -425,13 +469,13 @@ TEST_F(Standalone, JackPortsAreNamedForTheirChannels) {
     TestClient client;
     ASSERT_TRUE(client.ok());
     auto program = start({"--state", path("ports.state")});
-    ASSERT_TRUE(client.waitForPorts(kClient, 4, 10)) << program->finish(1).err;
+    ASSERT_TRUE(client.waitForPorts(kClient, 4, kJackPatience)) << program->finish(1).err;
     const std::vector<std::string> expected = {"in_l", "in_r", "out_l", "out_r"};
     for (int i = 0; i < 100 && client.portNames(kClient) != expected; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(client.portNames(kClient), expected);
     kill(program->pid(), SIGINT);
-    EXPECT_EQ(program->finish(10).exitCode, 0);
+    EXPECT_EQ(program->finish(kJackPatience).exitCode, 0);
 }
 
 // A device that no audio API has is named as not found, whichever APIs were
@@ -455,9 +499,9 @@ TEST_F(Standalone, DamagedStateFileIsReportedAndLeftAlone) {
     TestClient client;
     ASSERT_TRUE(client.ok());
     auto program = start({"--state", file});
-    ASSERT_TRUE(client.waitForPorts(kClient, 4, 10)) << program->finish(1).err;
+    ASSERT_TRUE(client.waitForPorts(kClient, 4, kJackPatience)) << program->finish(1).err;
     kill(program->pid(), SIGINT);
-    const ToolRun run = program->finish(10);
+    const ToolRun run = program->finish(kJackPatience);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(lineCount(run.err), 1u) << run.err;
     EXPECT_NE(run.err.find(file), std::string::npos) << run.err;
@@ -491,7 +535,7 @@ TEST_F(Standalone, UnavailableDeviceOrRateIsOneLineAndStatusOne) {
         SCOPED_TRACE(c.args[0]);
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--state", path("unused.state")});
-        const ToolRun run = start(args)->finish(10);
+        const ToolRun run = start(args)->finish(kJackPatience);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(lineCount(run.err), 1u) << run.err;
