@@ -12,6 +12,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -174,6 +175,63 @@ Window windowOf(Display* display, pid_t pid, double seconds) {
     return 0;
 }
 
+// The pixels of `window`; empty when it cannot be read.
+std::vector<unsigned long> pixelsOf(Display* display, Window window) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(display, window, &a) || a.map_state != IsViewable) return {};
+    XImage* image =
+        XGetImage(display, window, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    if (!image) return {};
+    std::vector<unsigned long> pixels;
+    pixels.reserve(size_t(a.width) * size_t(a.height));
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) pixels.push_back(XGetPixel(image, x, y));
+    XDestroyImage(image);
+    return pixels;
+}
+
+// The editor's window inside the program's `window` once both are viewable
+// and the editor has drawn (its window holds more than one colour): from then
+// on it takes input, and the program's loop has ticked. Waits up to
+// `seconds`; 0 if that does not come.
+Window drawnEditor(Display* display, Window window, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        Window root, parent, *children = nullptr;
+        unsigned int count = 0;
+        Window editor = 0;
+        if (XQueryTree(display, window, &root, &parent, &children, &count) && count == 1)
+            editor = children[0];
+        if (children) XFree(children);
+        if (editor) {
+            const std::vector<unsigned long> pixels = pixelsOf(display, editor);
+            if (std::find_if(pixels.begin(), pixels.end(),
+                             [&](unsigned long p) { return p != pixels[0]; }) != pixels.end())
+                return editor;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return 0;
+}
+
+// Waits (up to `seconds`) until the picture of `editor` differs from `*seen`
+// and then holds still a moment: the editor has acted on what the user did.
+// Leaves the new picture in `*seen`.
+void waitForNewPicture(Display* display, Window editor, std::vector<unsigned long>* seen,
+                       double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    std::vector<unsigned long> last = pixelsOf(display, editor);
+    int still = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        std::vector<unsigned long> now = pixelsOf(display, editor);
+        still = now == last ? still + 1 : 0;
+        last = std::move(now);
+        if (last != *seen && still >= 3) break;
+    }
+    *seen = std::move(last);
+}
+
 // What the window manager sends when the user clicks the close box.
 void askToClose(Display* display, Window window) {
     XEvent e = {};
@@ -296,8 +354,8 @@ TEST_F(Standalone, SettingSurvivesSighupSigtermAndADestroyedWindow) {
         auto program = start({"--preset", "Pew Pew", "--set", set});
         const Window window = windowOf(display, program->pid(), kJackPatience);
         ASSERT_NE(window, 0u) << program->finish(1).err;
+        ASSERT_NE(drawnEditor(display, window, kJackPatience), 0u) << program->finish(1).err;
         ASSERT_TRUE(client.waitForPorts(kClient, 4, kJackPatience)) << program->finish(1).err;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         c.end(program->pid(), window);
         const ToolRun run = program->finish(kJackPatience);
         EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -342,10 +400,11 @@ TEST_F(Standalone, ALostXConnectionSavesTheSetting) {
         program = start({"--preset", "Pew Pew", "--set", "amount=43"});
     }
     const Window window = windowOf(display, program->pid(), kJackPatience);
+    const bool drawn = window && drawnEditor(display, window, kJackPatience);
     XCloseDisplay(display);  // before the server goes
     ASSERT_NE(window, 0u) << program->finish(1).err;
+    ASSERT_TRUE(drawn) << program->finish(1).err;
     ASSERT_TRUE(client.waitForPorts(kClient, 4, kJackPatience)) << program->finish(1).err;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     kill(server, SIGKILL);
     waitpid(server, nullptr, 0);
     const ToolRun run = program->finish(kJackPatience);
@@ -438,24 +497,25 @@ TEST_F(Standalone, TheStateFileKeepsItsLinkAndModeAndLosesStaleTemporaries) {
 TEST_F(Standalone, ShortcutsWorkWhileTheWindowHasTheFocusWithThePointerOutside) {
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
-    uitest::XTestUser user(display,
-                           [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
-    ASSERT_TRUE(user.available());
     TestClient client;
     ASSERT_TRUE(client.ok());
     const std::string state = path("keys.state");
     auto program = start({"--state", state});
     const Window window = windowOf(display, program->pid(), kJackPatience);
     ASSERT_NE(window, 0u) << program->finish(1).err;
+    const Window editor = drawnEditor(display, window, kJackPatience);
+    ASSERT_NE(editor, 0u) << program->finish(1).err;
     ASSERT_TRUE(client.waitForPorts(kClient, 4, kJackPatience));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the editor drawn
+    std::vector<unsigned long> picture = pixelsOf(display, editor);
+    uitest::XTestUser user(display,
+                           [&] { waitForNewPicture(display, editor, &picture, kJackPatience); });
+    ASSERT_TRUE(user.available());
     // As a window manager gives the focus to the window it activates.
     XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
     user.click(444, 442);  // Up
     user.click(728, 442);  // Hits Only
     user.move(1800, 1200);
     user.key(XK_z, ControlMask);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     askToClose(display, window);
     const ToolRun run = program->finish(kJackPatience);
     EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -471,7 +531,8 @@ TEST_F(Standalone, JackPortsAreNamedForTheirChannels) {
     auto program = start({"--state", path("ports.state")});
     ASSERT_TRUE(client.waitForPorts(kClient, 4, kJackPatience)) << program->finish(1).err;
     const std::vector<std::string> expected = {"in_l", "in_r", "out_l", "out_r"};
-    for (int i = 0; i < 100 && client.portNames(kClient) != expected; ++i)
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kJackPatience);
+    while (client.portNames(kClient) != expected && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(client.portNames(kClient), expected);
     kill(program->pid(), SIGINT);
