@@ -365,32 +365,73 @@ TEST_F(Standalone, SettingSurvivesSighupSigtermAndADestroyedWindow) {
     XCloseDisplay(display);
 }
 
+// An Xvfb of its own, on the display number it picks; stopped by its PID.
+class PrivateXServer {
+  public:
+    // Starts it and connects `display` to it. Xvfbs starting at once on the
+    // machine can pass each other a display number that then takes no
+    // connection: then it starts another, a few times.
+    PrivateXServer() {
+        for (int attempt = 0; attempt < 5 && !display; ++attempt) {
+            start();
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (pid_ > 0 && !(display = XOpenDisplay(name.c_str())) &&
+                   std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (!display) stop();
+        }
+    }
+    ~PrivateXServer() {
+        if (display) XCloseDisplay(display);
+        stop();
+    }
+    PrivateXServer(const PrivateXServer&) = delete;
+    PrivateXServer& operator=(const PrivateXServer&) = delete;
+
+    // Ends it as a crash would.
+    void stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+    std::string name;  // ":N"
+    Display* display = nullptr;
+
+  private:
+    void start() {
+        int ready[2];
+        if (pipe(ready) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            // Its notes on the displays it passed over go nowhere.
+            const int devNull = open("/dev/null", O_WRONLY);
+            if (devNull >= 0) dup2(devNull, STDERR_FILENO);
+            const std::string fd = std::to_string(ready[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ready[1]);
+        char number[32] = {};
+        const ssize_t got = pid_ > 0 ? read(ready[0], number, sizeof number - 1) : 0;
+        close(ready[0]);
+        name = ":";  // by append: GCC 12's false -Wrestrict at -O3
+        if (got > 0) name.append(number, strcspn(number, "\n"));
+    }
+
+    pid_t pid_ = -1;
+};
+
 // The X server going away (the session ends, the server crashes) takes the
 // program with it, but not before it saved the setting of its last tick.
 TEST_F(Standalone, ALostXConnectionSavesTheSetting) {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t server = fork();
-    ASSERT_GE(server, 0);
-    if (server == 0) {
-        close(ready[0]);
-        // Its notes on the displays it passed over go nowhere.
-        const int devNull = open("/dev/null", O_WRONLY);
-        if (devNull >= 0) dup2(devNull, STDERR_FILENO);
-        const std::string fd = std::to_string(ready[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten",
-               "tcp", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(ready[1]);
-    char number[32] = {};
-    const ssize_t got = read(ready[0], number, sizeof number - 1);
-    close(ready[0]);
-    ASSERT_GT(got, 0) << "Xvfb did not start";
-    std::string name = ":";  // by append: GCC 12's false -Wrestrict at -O3
-    name.append(number, strcspn(number, "\n"));
-    Display* display = XOpenDisplay(name.c_str());
-    ASSERT_NE(display, nullptr) << name;
+    PrivateXServer server;
+    ASSERT_NE(server.display, nullptr) << "Xvfb did not start";
+    const std::string name = server.name;
+    Display* display = server.display;
 
     TestClient client;
     ASSERT_TRUE(client.ok());
@@ -402,11 +443,11 @@ TEST_F(Standalone, ALostXConnectionSavesTheSetting) {
     const Window window = windowOf(display, program->pid(), kJackPatience);
     const bool drawn = window && drawnEditor(display, window, kJackPatience);
     XCloseDisplay(display);  // before the server goes
+    server.display = nullptr;
     ASSERT_NE(window, 0u) << program->finish(1).err;
     ASSERT_TRUE(drawn) << program->finish(1).err;
     ASSERT_TRUE(client.waitForPorts(kClient, 4, kJackPatience)) << program->finish(1).err;
-    kill(server, SIGKILL);
-    waitpid(server, nullptr, 0);
+    server.stop();
     const ToolRun run = program->finish(kJackPatience);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("the X connection was lost"), std::string::npos) << run.err;

@@ -107,6 +107,7 @@ read -r x y _ _ <<<"$(geometry "$editor")"
 drag $((x + 745)) $((y + 445)) 900 540
 expect 1650x990 "the grip at 75 %"
 zoom "$editor" 0.75
+wait_resized "$editor" 1650x990 || fail "100 % after the grip: the editor kept 1650x990"
 settle "$top"
 read -r _ _ w h <<<"$(geometry "$editor")"
 [ "$w" -le "$screen_w" ] && [ "$h" -le "$screen_h" ] && [ "$w" -gt 1650 ] ||

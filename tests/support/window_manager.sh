@@ -34,6 +34,15 @@ wait_size() {
     return 1
 }
 
+# wait_resized WINDOW WxH: true once the window no longer has that size (within 30 s).
+wait_resized() {
+    for _ in $(seq 300); do
+        [ "$(size "$1")" != "$2" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # wait_drawn WINDOW: true once the window shows more than one colour (within
 # 60 s): the editor in it has drawn, and from then on takes input.
 wait_drawn() {
