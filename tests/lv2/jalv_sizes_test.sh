@@ -23,7 +23,8 @@ fail() {
 }
 source "$(dirname "$0")/../support/window_manager.sh"
 
-wm_pid="" jackd_pid="" jalv_pid=""
+wm_pid="" jalv_pid=""
+source "$(dirname "$0")/../support/jack_server.sh"
 stop() {  # stop PID: ends one process we started, and waits for it
     [ -n "$1" ] || return 0
     kill "$1" 2>/dev/null || true
@@ -35,15 +36,13 @@ ln -s "$(cd "$bundle" && pwd)" "$work/lv2/dorv.lv2"
 export HOME="$work" XDG_CONFIG_HOME="$work/.config" JACK_NO_AUDIO_RESERVATION=1
 export JACK_DEFAULT_SERVER="dorv-lv2-sizes-$$"
 wm_start
-jackd --no-realtime -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
-jackd_pid=$!
-jack_wait --wait --timeout 20 >/dev/null 2>&1 || { cat "$work/jackd.log"; fail "no JACK server"; }
+jack_start "$work/jackd.log" || fail "no JACK server"
 LV2_PATH="$work/lv2" jalv.gtk3 https://tolvo.audio/dorv >"$work/jalv.log" 2>&1 &
 jalv_pid=$!
 
 # jalv's window (as the window manager manages it) and the editor's inside it.
 top="" editor=""
-for _ in $(seq 100); do
+for _ in $(seq 600); do
     kill -0 "$jalv_pid" 2>/dev/null || fail "jalv ended"
     top=$(xdotool search --all --pid "$jalv_pid" --name '^Dorv$' 2>/dev/null | head -1 || true)
     [ -n "$top" ] && editor=$(xwininfo -id "$top" -tree | awk '/"KitEditor"/ {print $1; exit}')
@@ -51,6 +50,7 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [ -n "$editor" ] || fail "no editor window in jalv's"
+wait_drawn "$editor" || fail "the editor drew nothing"
 wmctrl -i -r "$top" -e 0,0,0,-1,-1
 settle "$top"
 

@@ -21,7 +21,9 @@ fail() {
 }
 
 work=$(mktemp -d)
-jackd_pid="" jalv_pid=""
+jalv_pid=""
+source "$(dirname "$0")/../support/jack_server.sh"
+source "$(dirname "$0")/../support/window_manager.sh"
 stop() {  # stop PID: ends one process we started, and waits for it
     [ -n "$1" ] || return 0
     kill "$1" 2>/dev/null || true
@@ -32,15 +34,13 @@ mkdir "$work/lv2"
 ln -s "$(cd "$bundle" && pwd)" "$work/lv2/dorv.lv2"
 export HOME="$work" XDG_CONFIG_HOME="$work/.config" JACK_NO_AUDIO_RESERVATION=1
 export JACK_DEFAULT_SERVER="dorv-lv2-test-$$"
-jackd --no-realtime -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
-jackd_pid=$!
-jack_wait --wait --timeout 20 >/dev/null 2>&1 || { cat "$work/jackd.log"; fail "the JACK server did not start"; }
+jack_start "$work/jackd.log" || fail "the JACK server did not start"
 LV2_PATH="$work/lv2:/usr/lib/lv2" jalv.gtk3 https://tolvo.audio/dorv >"$work/jalv.log" 2>&1 &
 jalv_pid=$!
 
 # jalv's window, and the editor's own window (class KitEditor) inside it.
 toplevel="" editor=""
-for _ in $(seq 100); do
+for _ in $(seq 600); do
     toplevel=$(xwininfo -root -tree 2>/dev/null |
         awk '/\("jalv.gtk3" "Jalv.gtk3"\)/ && /"Dorv"/ {print $1; exit}')
     [ -n "$toplevel" ] &&
@@ -50,7 +50,7 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [ -n "$editor" ] || fail "no editor window in jalv's"
-sleep 1  # a few frames
+wait_drawn "$editor" || fail "the editor drew nothing"
 absolute() {  # absolute WINDOW: "X Y WIDTH HEIGHT"
     xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
         /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'

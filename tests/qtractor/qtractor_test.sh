@@ -21,7 +21,8 @@ for tool in qtractor jackd jack_wait jack_showtime xdotool xwininfo; do
 done
 
 work=$(mktemp -d)
-jackd_pid="" qtractor_pid=""
+source "$(dirname "$0")/../support/jack_server.sh"
+qtractor_pid=""
 fail() {
     echo "FAIL ($format): $*" >&2
     [ -f "$work/qtractor.log" ] && tail -n 40 "$work/qtractor.log" >&2
@@ -44,24 +45,7 @@ ln -s "$build/dorv.lv2" "$work/lv2/dorv.lv2"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" JACK_NO_AUDIO_RESERVATION=1
 export JACK_DEFAULT_SERVER="dorv-qtractor-test-$$" LV2_PATH="$work/lv2"
 export KIT_PRESETS="$work/presets"
-# JACK allows a few servers at a time on a machine (other tests, other
-# users' sessions): while it says there are too many, try again a while.
-for _ in $(seq 30); do
-    jackd --no-realtime -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
-    jackd_pid=$!
-    # A client that asks too early can be turned away while the server starts: ask again.
-    for _ in $(seq 100); do
-        timeout -k 1 2 jack_wait --check 2>/dev/null | grep -q '^running' && break 2
-        kill -0 "$jackd_pid" 2>/dev/null || break
-        sleep 0.2
-    done
-    kill -0 "$jackd_pid" 2>/dev/null && fail "the JACK server did not start within 20 s"
-    wait "$jackd_pid" 2>/dev/null || true
-    jackd_pid=""
-    grep -q 'Too many servers' "$work/jackd.log" || fail "the JACK server ended"
-    sleep 1
-done
-[ -n "$jackd_pid" ] || fail "JACK had too many servers running for 30 s"
+jack_start "$work/jackd.log" || fail "no JACK server"
 
 case "$format" in
     clap) plugin="<plugin type=\"CLAP\"><filename>$build/dorv.clap</filename>" ;;

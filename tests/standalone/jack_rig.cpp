@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 extern char** environ;
@@ -43,20 +45,41 @@ JackServer::JackServer() {
     // every client, so a busy machine makes no period that misses one.
     const char* argv[] = {"jackd", "--no-realtime", "--sync", "-t",           "5000", "-d", "dummy",
                           "-r",    rate.c_str(),    "-p",     period.c_str(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&pid_, "jackd", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+    char log[] = "/tmp/dorv-jackd-XXXXXX";
+    const int logFd = mkstemp(log);
+    if (logFd < 0) return;
+    close(logFd);
+    // A machine runs only a few JACK servers at once: while jackd says there
+    // are too many, it is started again, for up to a minute.
+    const auto end = Clock::now() + std::chrono::seconds(kJackPatience);
+    while (true) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log, O_WRONLY | O_TRUNC, 0);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        if (posix_spawnp(&pid_, "jackd", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        if (pid_ <= 0) break;
+        bool ended = false;
+        ready_ = waitUntil(kJackPatience,
+                           [&] {
+                               if (waitpid(pid_, nullptr, WNOHANG) == pid_) return ended = true;
+                               jack_status_t status;
+                               jack_client_t* probe =
+                                   jack_client_open("dorv-probe", JackNoStartServer, &status);
+                               if (probe) jack_client_close(probe);
+                               return probe != nullptr;
+                           }) &&
+                 !ended;
+        if (!ended) break;
         pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    if (pid_ <= 0) return;
-    ready_ = waitUntil(10, [] {
-        jack_status_t status;
-        jack_client_t* probe = jack_client_open("dorv-probe", JackNoStartServer, &status);
-        if (probe) jack_client_close(probe);
-        return probe != nullptr;
-    });
+        std::ifstream said(log);
+        const std::string text((std::istreambuf_iterator<char>(said)), {});
+        if (text.find("Too many servers") == std::string::npos || Clock::now() > end) break;
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    unlink(log);
 }
 
 JackServer::~JackServer() {

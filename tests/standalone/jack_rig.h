@@ -16,6 +16,10 @@ namespace standalonetest {
 
 inline constexpr int kJackRate = 48000;
 inline constexpr int kJackPeriod = 256;
+// How long, in seconds, a wait on JACK (a server starting, a client's ports,
+// a recording) may take before it counts as failed: only failures wait this
+// long, and a small machine under a full parallel test run can be slow.
+inline constexpr int kJackPatience = 60;
 
 // Stereo sound, one vector per channel.
 using Planar = std::array<std::vector<float>, 2>;
@@ -53,7 +57,7 @@ class TestClient {
     // Our outputs to `name`'s inputs, its outputs to our inputs (either may
     // be skipped), both in port order; waits up to `seconds` until it can,
     // then a little longer, until the other client processes.
-    bool connect(const std::string& name, bool feed, bool listen, double seconds = 10);
+    bool connect(const std::string& name, bool feed, bool listen, double seconds = kJackPatience);
 
     // From the next period on: plays `sound` (then silence) and records
     // `frames` frames; waits until they are in, up to `seconds`.

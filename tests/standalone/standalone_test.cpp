@@ -12,6 +12,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -174,6 +175,63 @@ Window windowOf(Display* display, pid_t pid, double seconds) {
     return 0;
 }
 
+// The pixels of `window`; empty when it cannot be read.
+std::vector<unsigned long> pixelsOf(Display* display, Window window) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(display, window, &a) || a.map_state != IsViewable) return {};
+    XImage* image =
+        XGetImage(display, window, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    if (!image) return {};
+    std::vector<unsigned long> pixels;
+    pixels.reserve(size_t(a.width) * size_t(a.height));
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) pixels.push_back(XGetPixel(image, x, y));
+    XDestroyImage(image);
+    return pixels;
+}
+
+// The editor's window inside the program's `window` once both are viewable
+// and the editor has drawn (its window holds more than one colour): from then
+// on it takes input, and the program's loop has ticked. Waits up to
+// `seconds`; 0 if that does not come.
+Window drawnEditor(Display* display, Window window, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        Window root, parent, *children = nullptr;
+        unsigned int count = 0;
+        Window editor = 0;
+        if (XQueryTree(display, window, &root, &parent, &children, &count) && count == 1)
+            editor = children[0];
+        if (children) XFree(children);
+        if (editor) {
+            const std::vector<unsigned long> pixels = pixelsOf(display, editor);
+            if (std::find_if(pixels.begin(), pixels.end(),
+                             [&](unsigned long p) { return p != pixels[0]; }) != pixels.end())
+                return editor;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return 0;
+}
+
+// Waits (up to `seconds`) until the picture of `editor` differs from `*seen`
+// and then holds still a moment: the editor has acted on what the user did.
+// Leaves the new picture in `*seen`.
+void waitForNewPicture(Display* display, Window editor, std::vector<unsigned long>* seen,
+                       double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    std::vector<unsigned long> last = pixelsOf(display, editor);
+    int still = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        std::vector<unsigned long> now = pixelsOf(display, editor);
+        still = now == last ? still + 1 : 0;
+        last = std::move(now);
+        if (last != *seen && still >= 3) break;
+    }
+    *seen = std::move(last);
+}
+
 // What the window manager sends when the user clicks the close box.
 void askToClose(Display* display, Window window) {
     XEvent e = {};
@@ -192,13 +250,13 @@ TEST_F(Standalone, LiveInputComesOutAsTheRender) {
     TestClient client;  // before the program, which lists JACK's clients as it starts
     ASSERT_TRUE(client.ok());
     auto program = start(preset);
-    ASSERT_TRUE(client.waitForPorts(kClient, 4, 10)) << program->finish(1).err;
+    ASSERT_TRUE(client.waitForPorts(kClient, 4, kJackPatience)) << program->finish(1).err;
     ASSERT_TRUE(client.connect(kClient, true, true));
 
     const Planar clicks = clickTrain(kJackRate * 3 / 4, 100, kJackRate / 8);
-    ASSERT_TRUE(client.playAndRecord(clicks, clicks[0].size() + 4096, 10));
+    ASSERT_TRUE(client.playAndRecord(clicks, clicks[0].size() + 4096, kJackPatience));
     kill(program->pid(), SIGINT);
-    const ToolRun run = program->finish(10);
+    const ToolRun run = program->finish(kJackPatience);
     EXPECT_EQ(run.exitCode, 0) << run.err;
 
     const Alignment a = align(client.recorded(), render(clicks, preset));
@@ -216,11 +274,11 @@ TEST_F(Standalone, PlayLoopsTheFilesRender) {
     TestClient client;
     ASSERT_TRUE(client.ok());
     auto program = start(args);
-    ASSERT_TRUE(client.waitForPorts(kClient, 2, 10)) << program->finish(1).err;
+    ASSERT_TRUE(client.waitForPorts(kClient, 2, kJackPatience)) << program->finish(1).err;
     ASSERT_TRUE(client.connect(kClient, false, true));
-    ASSERT_TRUE(client.playAndRecord({}, size_t(kJackRate), 10));
+    ASSERT_TRUE(client.playAndRecord({}, size_t(kJackRate), kJackPatience));
     kill(program->pid(), SIGINT);
-    EXPECT_EQ(program->finish(10).exitCode, 0);
+    EXPECT_EQ(program->finish(kJackPatience).exitCode, 0);
 
     // The loop plays on from the program's start: the recording is a stretch
     // of the render of the loop played over and over.
@@ -246,9 +304,9 @@ TEST_F(Standalone, SettingSurvivesSigintAndWindowClose) {
     TestClient client;
     ASSERT_TRUE(client.ok());
     auto first = start({"--preset", "Pew Pew", "--set", "amount=37"});
-    ASSERT_TRUE(client.waitForPorts(kClient, 4, 10)) << first->finish(1).err;
+    ASSERT_TRUE(client.waitForPorts(kClient, 4, kJackPatience)) << first->finish(1).err;
     kill(first->pid(), SIGINT);
-    ToolRun run = first->finish(10);
+    ToolRun run = first->finish(kJackPatience);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
     const std::string saved = testsupport::readFile(defaultStateFile());
@@ -257,11 +315,11 @@ TEST_F(Standalone, SettingSurvivesSigintAndWindowClose) {
 
     // The next start reads it; closing the window saves it again, unchanged.
     auto second = start({});
-    const Window window = windowOf(display, second->pid(), 10);
+    const Window window = windowOf(display, second->pid(), kJackPatience);
     ASSERT_NE(window, 0u) << second->finish(1).err;
-    ASSERT_TRUE(client.waitForPorts(kClient, 4, 10));
+    ASSERT_TRUE(client.waitForPorts(kClient, 4, kJackPatience));
     askToClose(display, window);
-    run = second->finish(10);
+    run = second->finish(kJackPatience);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(testsupport::readFile(defaultStateFile()), saved);
     EXPECT_FALSE(
@@ -294,12 +352,12 @@ TEST_F(Standalone, SettingSurvivesSighupSigtermAndADestroyedWindow) {
         SCOPED_TRACE(c.what);
         const std::string set = "amount=" + std::to_string(++amount);
         auto program = start({"--preset", "Pew Pew", "--set", set});
-        const Window window = windowOf(display, program->pid(), 10);
+        const Window window = windowOf(display, program->pid(), kJackPatience);
         ASSERT_NE(window, 0u) << program->finish(1).err;
-        ASSERT_TRUE(client.waitForPorts(kClient, 4, 10)) << program->finish(1).err;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_NE(drawnEditor(display, window, kJackPatience), 0u) << program->finish(1).err;
+        ASSERT_TRUE(client.waitForPorts(kClient, 4, kJackPatience)) << program->finish(1).err;
         c.end(program->pid(), window);
-        const ToolRun run = program->finish(10);
+        const ToolRun run = program->finish(kJackPatience);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         const std::string saved = testsupport::readFile(defaultStateFile());
         EXPECT_NE(saved.find("\n" + set + "\n"), std::string::npos) << saved;
@@ -307,32 +365,73 @@ TEST_F(Standalone, SettingSurvivesSighupSigtermAndADestroyedWindow) {
     XCloseDisplay(display);
 }
 
+// An Xvfb of its own, on the display number it picks; stopped by its PID.
+class PrivateXServer {
+  public:
+    // Starts it and connects `display` to it. Xvfbs starting at once on the
+    // machine can pass each other a display number that then takes no
+    // connection: then it starts another, a few times.
+    PrivateXServer() {
+        for (int attempt = 0; attempt < 5 && !display; ++attempt) {
+            start();
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (pid_ > 0 && !(display = XOpenDisplay(name.c_str())) &&
+                   std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (!display) stop();
+        }
+    }
+    ~PrivateXServer() {
+        if (display) XCloseDisplay(display);
+        stop();
+    }
+    PrivateXServer(const PrivateXServer&) = delete;
+    PrivateXServer& operator=(const PrivateXServer&) = delete;
+
+    // Ends it as a crash would.
+    void stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+    std::string name;  // ":N"
+    Display* display = nullptr;
+
+  private:
+    void start() {
+        int ready[2];
+        if (pipe(ready) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            // Its notes on the displays it passed over go nowhere.
+            const int devNull = open("/dev/null", O_WRONLY);
+            if (devNull >= 0) dup2(devNull, STDERR_FILENO);
+            const std::string fd = std::to_string(ready[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ready[1]);
+        char number[32] = {};
+        const ssize_t got = pid_ > 0 ? read(ready[0], number, sizeof number - 1) : 0;
+        close(ready[0]);
+        name = ":";  // by append: GCC 12's false -Wrestrict at -O3
+        if (got > 0) name.append(number, strcspn(number, "\n"));
+    }
+
+    pid_t pid_ = -1;
+};
+
 // The X server going away (the session ends, the server crashes) takes the
 // program with it, but not before it saved the setting of its last tick.
 TEST_F(Standalone, ALostXConnectionSavesTheSetting) {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t server = fork();
-    ASSERT_GE(server, 0);
-    if (server == 0) {
-        close(ready[0]);
-        // Its notes on the displays it passed over go nowhere.
-        const int devNull = open("/dev/null", O_WRONLY);
-        if (devNull >= 0) dup2(devNull, STDERR_FILENO);
-        const std::string fd = std::to_string(ready[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten",
-               "tcp", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(ready[1]);
-    char number[32] = {};
-    const ssize_t got = read(ready[0], number, sizeof number - 1);
-    close(ready[0]);
-    ASSERT_GT(got, 0) << "Xvfb did not start";
-    std::string name = ":";  // by append: GCC 12's false -Wrestrict at -O3
-    name.append(number, strcspn(number, "\n"));
-    Display* display = XOpenDisplay(name.c_str());
-    ASSERT_NE(display, nullptr) << name;
+    PrivateXServer server;
+    ASSERT_NE(server.display, nullptr) << "Xvfb did not start";
+    const std::string name = server.name;
+    Display* display = server.display;
 
     TestClient client;
     ASSERT_TRUE(client.ok());
@@ -341,18 +440,63 @@ TEST_F(Standalone, ALostXConnectionSavesTheSetting) {
         testsupport::Env privateDisplay("DISPLAY", name);
         program = start({"--preset", "Pew Pew", "--set", "amount=43"});
     }
-    const Window window = windowOf(display, program->pid(), 10);
+    const Window window = windowOf(display, program->pid(), kJackPatience);
+    const bool drawn = window && drawnEditor(display, window, kJackPatience);
     XCloseDisplay(display);  // before the server goes
+    server.display = nullptr;
     ASSERT_NE(window, 0u) << program->finish(1).err;
-    ASSERT_TRUE(client.waitForPorts(kClient, 4, 10)) << program->finish(1).err;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    kill(server, SIGKILL);
-    waitpid(server, nullptr, 0);
-    const ToolRun run = program->finish(10);
+    ASSERT_TRUE(drawn) << program->finish(1).err;
+    ASSERT_TRUE(client.waitForPorts(kClient, 4, kJackPatience)) << program->finish(1).err;
+    server.stop();
+    const ToolRun run = program->finish(kJackPatience);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("the X connection was lost"), std::string::npos) << run.err;
     const std::string saved = testsupport::readFile(defaultStateFile());
     EXPECT_NE(saved.find("\namount=43\n"), std::string::npos) << saved;
+}
+
+// Whether process `pid` has taken charge of `signal` (catches or blocks it),
+// as /proc shows; waits up to `seconds`.
+bool takesSignal(pid_t pid, int signal, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const unsigned long long bit = 1ull << (signal - 1);
+    while (std::chrono::steady_clock::now() < end) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        unsigned long long mask = 0;
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("SigBlk:", 0) == 0 || line.rfind("SigCgt:", 0) == 0)
+                mask |= std::stoull(line.substr(7), nullptr, 16);
+        if (mask & bit) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// Ctrl+C (or SIGTERM, or a closed terminal) right after the start, while the
+// audio stream and the editor open, still ends the program at once with the
+// setting saved, and costs it neither its audio device nor its way out.
+TEST_F(Standalone, ASignalWhileStartingEndsTheProgramWithTheSettingSaved) {
+    TestClient client;
+    ASSERT_TRUE(client.ok());
+    const struct {
+        int signal;
+        int afterMs;  // after the program took charge of the signal
+    } cases[] = {{SIGINT, 0}, {SIGINT, 20}, {SIGTERM, 60}, {SIGHUP, 120}, {SIGINT, 250}};
+    int amount = 50;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + " after " + std::to_string(c.afterMs) +
+                     " ms");
+        const std::string state = path("start.state"), set = "amount=" + std::to_string(++amount);
+        auto program = start({"--state", state, "--set", set});
+        ASSERT_TRUE(takesSignal(program->pid(), c.signal, kJackPatience));
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.afterMs));
+        kill(program->pid(), c.signal);
+        const ToolRun run = program->finish(kJackPatience);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        const std::string saved = testsupport::readFile(state);
+        EXPECT_NE(saved.find("\n" + set + "\n"), std::string::npos) << saved;
+    }
 }
 
 // A state file that is a symlink stays one, its target keeps its mode, and
@@ -373,9 +517,9 @@ TEST_F(Standalone, TheStateFileKeepsItsLinkAndModeAndLosesStaleTemporaries) {
     TestClient client;
     ASSERT_TRUE(client.ok());
     auto program = start({"--state", link.string(), "--set", "mix=44"});
-    ASSERT_TRUE(client.waitForPorts(kClient, 4, 10)) << program->finish(1).err;
+    ASSERT_TRUE(client.waitForPorts(kClient, 4, kJackPatience)) << program->finish(1).err;
     kill(program->pid(), SIGINT);
-    const ToolRun run = program->finish(10);
+    const ToolRun run = program->finish(kJackPatience);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(std::filesystem::read_symlink(link), "real/dorv.state");
     const std::string saved = testsupport::readFile(real);
@@ -394,26 +538,27 @@ TEST_F(Standalone, TheStateFileKeepsItsLinkAndModeAndLosesStaleTemporaries) {
 TEST_F(Standalone, ShortcutsWorkWhileTheWindowHasTheFocusWithThePointerOutside) {
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
-    uitest::XTestUser user(display,
-                           [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
-    ASSERT_TRUE(user.available());
     TestClient client;
     ASSERT_TRUE(client.ok());
     const std::string state = path("keys.state");
     auto program = start({"--state", state});
-    const Window window = windowOf(display, program->pid(), 10);
+    const Window window = windowOf(display, program->pid(), kJackPatience);
     ASSERT_NE(window, 0u) << program->finish(1).err;
-    ASSERT_TRUE(client.waitForPorts(kClient, 4, 10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the editor drawn
+    const Window editor = drawnEditor(display, window, kJackPatience);
+    ASSERT_NE(editor, 0u) << program->finish(1).err;
+    ASSERT_TRUE(client.waitForPorts(kClient, 4, kJackPatience));
+    std::vector<unsigned long> picture = pixelsOf(display, editor);
+    uitest::XTestUser user(display,
+                           [&] { waitForNewPicture(display, editor, &picture, kJackPatience); });
+    ASSERT_TRUE(user.available());
     // As a window manager gives the focus to the window it activates.
     XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
     user.click(444, 442);  // Up
     user.click(728, 442);  // Hits Only
     user.move(1800, 1200);
     user.key(XK_z, ControlMask);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     askToClose(display, window);
-    const ToolRun run = program->finish(10);
+    const ToolRun run = program->finish(kJackPatience);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const std::string saved = testsupport::readFile(state);
     EXPECT_NE(saved.find("\ndirection=1\nhits_only=0\n"), std::string::npos) << saved;
@@ -425,13 +570,14 @@ TEST_F(Standalone, JackPortsAreNamedForTheirChannels) {
     TestClient client;
     ASSERT_TRUE(client.ok());
     auto program = start({"--state", path("ports.state")});
-    ASSERT_TRUE(client.waitForPorts(kClient, 4, 10)) << program->finish(1).err;
+    ASSERT_TRUE(client.waitForPorts(kClient, 4, kJackPatience)) << program->finish(1).err;
     const std::vector<std::string> expected = {"in_l", "in_r", "out_l", "out_r"};
-    for (int i = 0; i < 100 && client.portNames(kClient) != expected; ++i)
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kJackPatience);
+    while (client.portNames(kClient) != expected && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(client.portNames(kClient), expected);
     kill(program->pid(), SIGINT);
-    EXPECT_EQ(program->finish(10).exitCode, 0);
+    EXPECT_EQ(program->finish(kJackPatience).exitCode, 0);
 }
 
 // A device that no audio API has is named as not found, whichever APIs were
@@ -455,9 +601,9 @@ TEST_F(Standalone, DamagedStateFileIsReportedAndLeftAlone) {
     TestClient client;
     ASSERT_TRUE(client.ok());
     auto program = start({"--state", file});
-    ASSERT_TRUE(client.waitForPorts(kClient, 4, 10)) << program->finish(1).err;
+    ASSERT_TRUE(client.waitForPorts(kClient, 4, kJackPatience)) << program->finish(1).err;
     kill(program->pid(), SIGINT);
-    const ToolRun run = program->finish(10);
+    const ToolRun run = program->finish(kJackPatience);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(lineCount(run.err), 1u) << run.err;
     EXPECT_NE(run.err.find(file), std::string::npos) << run.err;
@@ -491,7 +637,7 @@ TEST_F(Standalone, UnavailableDeviceOrRateIsOneLineAndStatusOne) {
         SCOPED_TRACE(c.args[0]);
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--state", path("unused.state")});
-        const ToolRun run = start(args)->finish(10);
+        const ToolRun run = start(args)->finish(kJackPatience);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(lineCount(run.err), 1u) << run.err;

@@ -23,7 +23,8 @@ fail() {
 }
 source "$(dirname "$0")/../support/window_manager.sh"
 
-wm_pid="" jackd_pid="" program=""
+wm_pid="" program=""
+source "$(dirname "$0")/../support/jack_server.sh"
 stop() {  # stop PID: ends one process we started, and waits for it
     [ -n "$1" ] || return 0
     kill "$1" 2>/dev/null || true
@@ -33,9 +34,7 @@ trap 'stop "$program"; stop "$jackd_pid"; stop "$wm_pid"; rm -rf "$work"' EXIT
 export HOME="$work" XDG_CONFIG_HOME="$work/.config" JACK_NO_AUDIO_RESERVATION=1
 export JACK_DEFAULT_SERVER="dorv-wm-test-$$"
 wm_start
-jackd --no-realtime -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
-jackd_pid=$!
-jack_wait --wait --timeout 20 >/dev/null 2>&1 || { cat "$work/jackd.log"; fail "no JACK server"; }
+jack_start "$work/jackd.log" || fail "no JACK server"
 
 # open: starts the program on $work/state; sets top (its window) and editor.
 open() {
@@ -43,7 +42,7 @@ open() {
         >"$work/standalone.log" 2>&1 &
     program=$!
     top="" editor=""
-    for _ in $(seq 100); do
+    for _ in $(seq 600); do
         kill -0 "$program" 2>/dev/null || fail "the program ended"
         top=$(xdotool search --all --pid "$program" --name '^Dorv$' 2>/dev/null | head -1 || true)
         [ -n "$top" ] &&
@@ -52,6 +51,7 @@ open() {
         sleep 0.1
     done
     [ -n "$editor" ] || fail "no editor window"
+    wait_drawn "$editor" || fail "the editor drew nothing"
     wmctrl -i -r "$top" -e 0,0,0,-1,-1  # top left, where the grip stays on the screen
     settle "$top"
 }
@@ -107,6 +107,7 @@ read -r x y _ _ <<<"$(geometry "$editor")"
 drag $((x + 745)) $((y + 445)) 900 540
 expect 1650x990 "the grip at 75 %"
 zoom "$editor" 0.75
+wait_resized "$editor" 1650x990 || fail "100 % after the grip: the editor kept 1650x990"
 settle "$top"
 read -r _ _ w h <<<"$(geometry "$editor")"
 [ "$w" -le "$screen_w" ] && [ "$h" -le "$screen_h" ] && [ "$w" -gt 1650 ] ||

@@ -1,12 +1,13 @@
 # Sourced by the tests that drive a window through a window manager (openbox)
 # and XTEST (xdotool): starting the manager, reading windows' geometry,
-# waiting for a size. Callers set `work` (a scratch folder) and `fail`.
+# waiting for a size or a drawing. Callers set `work` (a scratch folder) and
+# `fail`. The waits allow a busy machine plenty of time: only failures use it.
 
 # wm_start: openbox on $DISPLAY, its settings kept in $work; waits until it manages.
 wm_start() {
     HOME="$work" XDG_CONFIG_HOME="$work/.config" openbox --sm-disable >"$work/openbox.log" 2>&1 &
     wm_pid=$!
-    for _ in $(seq 100); do
+    for _ in $(seq 600); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
         sleep 0.1
     done
@@ -24,11 +25,31 @@ size() {
     echo "${w}x$h"
 }
 
-# wait_size WINDOW WxH: true once the window has that size (within 3 s).
+# wait_size WINDOW WxH: true once the window has that size (within 30 s).
 wait_size() {
-    for _ in $(seq 30); do
+    for _ in $(seq 300); do
         [ "$(size "$1")" = "$2" ] && return 0
         sleep 0.1
+    done
+    return 1
+}
+
+# wait_resized WINDOW WxH: true once the window no longer has that size (within 30 s).
+wait_resized() {
+    for _ in $(seq 300); do
+        [ "$(size "$1")" != "$2" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# wait_drawn WINDOW: true once the window shows more than one colour (within
+# 60 s): the editor in it has drawn, and from then on takes input.
+wait_drawn() {
+    for _ in $(seq 300); do
+        [ "$(import -window "$1" png:- 2>/dev/null | convert - -format %k info: 2>/dev/null)" \
+            -gt 1 ] 2>/dev/null && return 0
+        sleep 0.2
     done
     return 1
 }

@@ -6,6 +6,13 @@
 // closed) end the main loop, which saves; so does the window's close box or
 // its destruction; a lost X connection saves the state taken at the last
 // tick before the program exits. See usage() in options.cpp.
+//
+// Those three signals stay blocked in every thread and are taken from the
+// pending set at each tick: the threads that the audio API, Xlib and the GL
+// driver start inherit the mask, so none of their calls is cut short by one
+// (a JACK request that fails with EINTR while the stream opens loses the
+// device or leaves a client the server waits on), and one that comes while
+// the program starts waits for the main loop instead of being lost.
 #include "audio_stream.h"
 #include "editor_window.h"
 #include "options.h"
@@ -22,6 +29,8 @@
 #include "host/version_flag.h"
 
 #include <X11/Xlib.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <chrono>
 #include <csignal>
@@ -35,10 +44,18 @@
 
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
+sigset_t endingSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, signal);
+    return set;
+}
 
-void onSignal(int) {
-    interrupted = 1;
+// Whether one of endingSignals() came, taking it.
+bool askedToEnd() {
+    const sigset_t set = endingSignals();
+    const timespec now = {};
+    return sigtimedwait(&set, nullptr, &now) > 0;
 }
 
 int fail(const std::string& message) {
@@ -130,9 +147,8 @@ int run(int argc, char** argv) {
         std::fputs(standalone::listDevices(options->api).c_str(), stdout);
         return 0;
     }
-    struct sigaction action = {};
-    action.sa_handler = &onSignal;
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+    const sigset_t ending = endingSignals();
+    pthread_sigmask(SIG_BLOCK, &ending, nullptr);
     // A closed terminal or pipe on stderr must not end the program before it saves.
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -212,7 +228,7 @@ int run(int argc, char** argv) {
         ~AudioStopperReset() { lastState.stopAudio = nullptr; }
     } stopperReset;
     auto next = std::chrono::steady_clock::now();
-    while (!interrupted && window->pump()) {
+    while (!askedToEnd() && window->pump()) {
         if (auto bytes = instance->saveState()) lastState.bytes = std::move(*bytes);
         instance->fireTimers();
         if (host.takeCallbackRequest()) instance->plugin()->on_main_thread(instance->plugin());
