@@ -11,7 +11,7 @@
 //       --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 //       --benchmark_enable_random_interleaving=true
 #include "bench/ratio_report.h"
-#include "kit/denormals.h"
+#include "kit/plugin/denormals.h"
 #include "tests/sound/reference_dorv.h"
 #include "vrm/allpass_tail.h"
 #include "vrm/dorv.h"

@@ -1,7 +1,7 @@
 /* NanoVG's OpenGL 3 back end and framebuffer helpers, calling GL through the
    run-time resolved pointers. */
 #define KIT_GL_DEFINE_POINTERS
-#include "kit/ui/gl_functions.h"
+#include "kit/ui/platform/gl_functions.h"
 
 #include "nanovg.h"
 

@@ -2,7 +2,7 @@
 // audio processing and the editor layout each live in their own file.
 #pragma once
 
-#include "kit/plugin.h"
+#include "kit/plugin/plugin.h"
 #include "vrm/allpass_chain.h"
 #include "vrm/allpass_design.h"
 #include "vrm/smoother.h"

@@ -1,8 +1,8 @@
 // The library's one export: the CLAP entry with a factory for Dorv and one
 // that shows hosts Dorv's presets.
 #include "guarded.h"
-#include "kit/preset_discovery.h"
-#include "kit/ui/window.h"
+#include "kit/presets/preset_discovery.h"
+#include "kit/ui/window/window.h"
 #include "vrm/dorv.h"
 #include "vrm/look.h"
 

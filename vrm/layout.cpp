@@ -1,9 +1,9 @@
 // The effect's editor below the header and the preset bar: the stage on top,
 // then the "Zap", "Hits" and "Output" panels. Every size follows from the
 // view's size, so the layout stretches with the window.
-#include "kit/ui/add_controls.h"
-#include "kit/ui/choice.h"
-#include "kit/ui/field.h"
+#include "kit/ui/toolkit/add_controls.h"
+#include "kit/ui/toolkit/choice.h"
+#include "kit/ui/toolkit/field.h"
 #include "vrm/dorv.h"
 #include "vrm/layout_stage.h"
 

@@ -1,11 +1,11 @@
 #include "vrm/layout_stage.h"
 
-#include "kit/ui/dispersion_trace.h"
-#include "kit/ui/frequency_lines.h"
-#include "kit/ui/spectrum_trace.h"
-#include "kit/ui/stage.h"
-#include "kit/ui/stage_controls.h"
-#include "kit/ui/view.h"
+#include "kit/ui/stage/dispersion_trace.h"
+#include "kit/ui/stage/frequency_lines.h"
+#include "kit/ui/stage/spectrum_trace.h"
+#include "kit/ui/stage/stage.h"
+#include "kit/ui/stage/stage_controls.h"
+#include "kit/ui/toolkit/view.h"
 #include "vrm/dorv.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 // draggable Frequency line and the stage's own buttons, placed in `content`.
 #pragma once
 
-#include "kit/ui/geometry.h"
+#include "kit/ui/toolkit/geometry.h"
 
 namespace kit::ui {
 class View;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kit/glyph/command.h"
-#include "kit/palette.h"
+#include "kit/plugin/palette.h"
 
 #include <span>
 

@@ -2,7 +2,7 @@
 // reach it through the probe's own extension "kit.probe".
 #pragma once
 
-#include "kit/process_block.h"
+#include "kit/plugin/process_block.h"
 
 #include <cstdint>
 #include <vector>

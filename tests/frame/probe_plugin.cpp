@@ -2,7 +2,7 @@
 // one plug-in per kind, plus variants with a side-chain. It records every
 // processBlock call and copies input to output.
 #include "frame/probe_log.h"
-#include "kit/plugin.h"
+#include "kit/plugin/plugin.h"
 
 #include <clap/entry.h>
 #include <clap/plugin-factory.h>

@@ -10,7 +10,7 @@
 
 #include "clap_extras.h"
 #include "host/preset_indexer.h"
-#include "kit/plugin.h"
+#include "kit/plugin/plugin.h"
 
 #include <clap/entry.h>
 

@@ -12,10 +12,10 @@
 // and every parameter stays finite and in its range.
 #include "fuzz_check.h"
 #include "fuzz_plugin.h"
-#include "kit/plugin.h"
-#include "kit/ui/editor_input.h"
-#include "kit/ui/pugl.h"
-#include "kit/ui/view.h"
+#include "kit/plugin/plugin.h"
+#include "kit/ui/toolkit/editor_input.h"
+#include "kit/ui/platform/pugl.h"
+#include "kit/ui/toolkit/view.h"
 
 #include <FuzzedDataProvider.h>
 

@@ -22,38 +22,54 @@ namespace fs = std::filesystem;
 namespace {
 
 enum class Layer {
+    Params,
+    State,
+    Presets,
     Core,
+    UiPlatform,
+    UiToolkit,
+    UiChrome,
+    UiStage,
     Ui,
     Glyph,
+    Product,
     Vst3,
     Lv2,
-    Product,
     Tools,
     ClapRecords,
     Lv2PortLayout,
     Ring,
-    AtomicFile,
     Guard,
     Hosting,
+    AtomicFile,
     Tests,
     None
 };
 
 // Folders in the order they are matched: the deeper folder first.
-constexpr std::array<std::pair<std::string_view, Layer>, 15> kFolders{{
+constexpr std::array<std::pair<std::string_view, Layer>, 24> kFolders{{
+    {"kit/ui/platform/", Layer::UiPlatform},
+    {"kit/ui/toolkit/", Layer::UiToolkit},
+    {"kit/ui/chrome/", Layer::UiChrome},
+    {"kit/ui/stage/", Layer::UiStage},
+    {"kit/ui/window/", Layer::Ui},
+    {"kit/params/", Layer::Params},
+    {"kit/state/", Layer::State},
+    {"kit/presets/", Layer::Presets},
+    {"kit/plugin/", Layer::Core},
     {"kit/ui/", Layer::Ui},
     {"kit/glyph/", Layer::Glyph},
-    {"kit/vst3/", Layer::Vst3},
-    {"kit/lv2/", Layer::Lv2},
-    {"kit/", Layer::Core},
+    {"adapters/vst3/", Layer::Vst3},
+    {"adapters/lv2/", Layer::Lv2},
+    {"headers/clap_extras/", Layer::ClapRecords},
+    {"headers/lv2_port_layout/", Layer::Lv2PortLayout},
+    {"headers/spsc_ring/", Layer::Ring},
+    {"headers/c_guard/", Layer::Guard},
+    {"headers/clap_hosting/", Layer::Hosting},
     {"vrm/", Layer::Product},
     {"tools/", Layer::Tools},
-    {"clap_extras/", Layer::ClapRecords},
-    {"lv2_port_layout/", Layer::Lv2PortLayout},
-    {"spsc_ring/", Layer::Ring},
     {"atomic_file/", Layer::AtomicFile},
-    {"c_guard/", Layer::Guard},
-    {"clap_hosting/", Layer::Hosting},
+    {"kit/", Layer::Core},
     {"tests/", Layer::Tests},
     {"bench/", Layer::Tests},
 }};
@@ -61,9 +77,14 @@ constexpr std::array<std::pair<std::string_view, Layer>, 15> kFolders{{
 // Folders a quoted or angled include is looked up in after the including
 // file's own folder: the repository root and the include folders the build
 // exports (our host library's and the header-only targets').
-constexpr std::array<std::string_view, 8> kIncludeRoots{
-    "",           "tools/",       "clap_extras/", "lv2_port_layout/",
-    "spsc_ring/", "atomic_file/", "c_guard/",     "clap_hosting/"};
+constexpr std::array<std::string_view, 8> kIncludeRoots{"",
+                                                        "tools/",
+                                                        "headers/clap_extras/",
+                                                        "headers/spsc_ring/",
+                                                        "headers/lv2_port_layout/",
+                                                        "headers/c_guard/",
+                                                        "headers/clap_hosting/",
+                                                        "atomic_file/"};
 
 // The folder a layer is named by (the first that holds it).
 std::string_view layerName(Layer layer) {
@@ -86,12 +107,34 @@ bool allowed(Layer from, Layer to) {
     };
     using enum Layer;
     switch (from) {
-        case Core:
+        // The plug-in core, bottom up: parameters, state text, presets, the
+        // plug-in object; the editor's folders above it, the window on top.
+        case Params:
             return oneOf({Glyph, ClapRecords, Ring, AtomicFile, Guard});
+        case State:
+            return oneOf({Params, Glyph, ClapRecords, Ring, AtomicFile, Guard});
+        case Presets:
+            return oneOf({Params, State, Glyph, ClapRecords, Ring, AtomicFile, Guard});
+        case Core:
+            return oneOf({Params, State, Presets, Glyph, ClapRecords, Ring, AtomicFile, Guard});
+        case UiPlatform:
+            return oneOf(
+                {Params, State, Presets, Core, Glyph, ClapRecords, Ring, AtomicFile, Guard});
+        case UiToolkit:
+            return oneOf({Params, State, Presets, Core, Glyph, ClapRecords, Ring, AtomicFile, Guard,
+                          UiPlatform});
+        case UiChrome:
+            return oneOf({Params, State, Presets, Core, Glyph, ClapRecords, Ring, AtomicFile, Guard,
+                          UiPlatform, UiToolkit});
+        case UiStage:
+            return oneOf({Params, State, Presets, Core, Glyph, ClapRecords, Ring, AtomicFile, Guard,
+                          UiPlatform, UiToolkit});
         case Ui:
-            return oneOf({Core, Glyph, ClapRecords, Ring, AtomicFile, Guard});
+            return oneOf({Params, State, Presets, Core, Glyph, ClapRecords, Ring, AtomicFile, Guard,
+                          UiPlatform, UiToolkit, UiChrome, UiStage});
         case Product:
-            return oneOf({Core, Ui, Glyph, ClapRecords, Ring, AtomicFile, Guard});
+            return oneOf({Params, State, Presets, Core, Glyph, ClapRecords, Ring, AtomicFile, Guard,
+                          UiPlatform, UiToolkit, UiChrome, UiStage, Ui});
         // The adapters and the tools are hosts: they reach a plug-in only
         // through its clap_entry. The LV2 adapter lays out its ports and the
         // LV2 Turtle tool describes them by the same header.
@@ -110,8 +153,8 @@ bool allowed(Layer from, Layer to) {
         case ClapRecords:
         case Lv2PortLayout:
         case Ring:
-        case AtomicFile:
         case Guard:
+        case AtomicFile:
         case Tests:
         case None:
             return false;

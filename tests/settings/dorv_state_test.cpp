@@ -1,6 +1,6 @@
 // Dorv's project state through "clap.state" as a host sees it.
-#include "kit/state_format.h"
-#include "kit/text_limits.h"
+#include "kit/state/state_format.h"
+#include "kit/state/text_limits.h"
 #include "support/dorv.h"
 
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "support/scratch.h"
 
 #include "host/preset_indexer.h"
-#include "kit/text_limits.h"
+#include "kit/state/text_limits.h"
 
 #include <filesystem>
 #include <map>

@@ -1,6 +1,6 @@
 // The files the preset library writes, as a user's folder meets them: links,
 // modes, faults, killed and racing writers, and names a user may not save.
-#include "kit/preset_library.h"
+#include "kit/presets/preset_library.h"
 #include "test_product.h"
 
 #include <gtest/gtest.h>

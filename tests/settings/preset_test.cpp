@@ -1,5 +1,5 @@
 // The preset library on disk and presets by name.
-#include "kit/preset_library.h"
+#include "kit/presets/preset_library.h"
 #include "test_product.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The state text's reader, writer and escapes on their own.
-#include "kit/state_format.h"
+#include "kit/state/state_format.h"
 #include "test_product.h"
 
 #include <gtest/gtest.h>

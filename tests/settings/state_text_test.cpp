@@ -1,9 +1,9 @@
 // The plug-in's state: the full text for host projects, editor settings,
 // the A/B slot inside a project, and hostile documents.
 #include "host/memory_stream.h"
-#include "kit/clap_extensions.h"
-#include "kit/state_format.h"
-#include "kit/text_limits.h"
+#include "kit/plugin/clap_extensions.h"
+#include "kit/state/state_format.h"
+#include "kit/state/text_limits.h"
 #include "test_product.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 
 #include "host/event_list.h"
 #include "host/host.h"
-#include "kit/plugin.h"
+#include "kit/plugin/plugin.h"
 
 #include <clap/ext/params.h>
 #include <clap/plugin.h>

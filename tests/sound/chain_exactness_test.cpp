@@ -1,7 +1,7 @@
 // The production audio path against the plain scalar model, bit for bit, on
 // every chain kernel: glides, Hits Only, Mix and Delta changes, odd block
 // sizes, sudden section-count changes and non-finite input.
-#include "kit/denormals.h"
+#include "kit/plugin/denormals.h"
 #include "tests/sound/reference_dorv.h"
 #include "vrm/dorv.h"
 

@@ -1,6 +1,6 @@
 // 64-bit audio through dorv.clap: in place, apart, and with one side 32-bit,
 // against the scalar model, which rounds only a float output.
-#include "kit/denormals.h"
+#include "kit/plugin/denormals.h"
 #include "support/dorv.h"
 #include "tests/sound/reference_dorv.h"
 

@@ -1,7 +1,7 @@
 // The audio path's bookkeeping on the effect object itself: hit detection and
 // its hold, the millisecond hit history and its beats, the glide of the
 // coefficients, the smoothers.
-#include "kit/denormals.h"
+#include "kit/plugin/denormals.h"
 #include "vrm/dorv.h"
 
 #include <gtest/gtest.h>

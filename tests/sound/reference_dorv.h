@@ -8,7 +8,7 @@
 // rounded to float.
 #pragma once
 
-#include "kit/process_block.h"
+#include "kit/plugin/process_block.h"
 #include "vrm/allpass_design.h"
 #include "vrm/dorv.h"
 

@@ -3,11 +3,11 @@
 #include "headless_vg.h"
 #include "test_plugin.h"
 
-#include "kit/ui/add_controls.h"
-#include "kit/ui/choice.h"
-#include "kit/ui/colours.h"
-#include "kit/ui/drawing.h"
-#include "kit/ui/field.h"
+#include "kit/ui/toolkit/add_controls.h"
+#include "kit/ui/toolkit/choice.h"
+#include "kit/ui/toolkit/colours.h"
+#include "kit/ui/toolkit/drawing.h"
+#include "kit/ui/toolkit/field.h"
 
 #include <clap/events.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The dispersion trace on a hit ring the test writes and a delay curve it
 // shapes: the full scale, sweeps taken into slots, the catch-up of the first
 // tick, and where a sweep runs.
-#include "kit/ui/dispersion_trace.h"
+#include "kit/ui/stage/dispersion_trace.h"
 
 #include <gtest/gtest.h>
 

@@ -4,14 +4,14 @@
 #include "headless_vg.h"
 #include "test_plugin.h"
 
-#include "kit/clap_extensions.h"
-#include "kit/param_info.h"
-#include "kit/ui/editor_input.h"
-#include "kit/ui/frequency_lines.h"
-#include "kit/ui/pugl.h"
-#include "kit/ui/stage.h"
-#include "kit/ui/trace.h"
-#include "kit/ui/view.h"
+#include "kit/plugin/clap_extensions.h"
+#include "kit/params/param_info.h"
+#include "kit/ui/toolkit/editor_input.h"
+#include "kit/ui/stage/frequency_lines.h"
+#include "kit/ui/platform/pugl.h"
+#include "kit/ui/stage/stage.h"
+#include "kit/ui/stage/trace.h"
+#include "kit/ui/toolkit/view.h"
 
 #include <clap/events.h>
 #include <gtest/gtest.h>

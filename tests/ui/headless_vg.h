@@ -4,7 +4,7 @@
 // drawing code (layout done while drawing) without a window.
 #pragma once
 
-#include "kit/ui/fonts.h"
+#include "kit/ui/platform/fonts.h"
 
 #include <nanovg.h>
 

@@ -1,9 +1,9 @@
 // The Window's input rules on a View of probes, with a fake window and plug-in.
 #include "probe_widget.h"
 
-#include "kit/ui/editor_input.h"
-#include "kit/ui/pugl.h"
-#include "kit/ui/view.h"
+#include "kit/ui/toolkit/editor_input.h"
+#include "kit/ui/platform/pugl.h"
+#include "kit/ui/toolkit/view.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 #include "support/scratch.h"
 
-#include "kit/ui/field.h"
-#include "kit/ui/header.h"
-#include "kit/ui/preset_bar.h"
-#include "kit/ui/preset_browser.h"
-#include "kit/ui/window.h"
+#include "kit/ui/toolkit/field.h"
+#include "kit/ui/chrome/header.h"
+#include "kit/ui/chrome/preset_bar.h"
+#include "kit/ui/chrome/preset_browser.h"
+#include "kit/ui/window/window.h"
 #include "vrm/dorv.h"
 
 #include <cmath>

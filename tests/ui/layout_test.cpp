@@ -1,13 +1,13 @@
 // Dorv's editor layout: where buildView puts the fields and controls at the
 // default, the smallest and a wide editor size.
-#include "kit/ui/choice.h"
-#include "kit/ui/drawing.h"
-#include "kit/ui/field.h"
-#include "kit/ui/frequency_lines.h"
-#include "kit/ui/knob.h"
-#include "kit/ui/stage_controls.h"
-#include "kit/ui/toggle.h"
-#include "kit/ui/view.h"
+#include "kit/ui/toolkit/choice.h"
+#include "kit/ui/toolkit/drawing.h"
+#include "kit/ui/toolkit/field.h"
+#include "kit/ui/stage/frequency_lines.h"
+#include "kit/ui/toolkit/knob.h"
+#include "kit/ui/stage/stage_controls.h"
+#include "kit/ui/toolkit/toggle.h"
+#include "kit/ui/toolkit/view.h"
 #include "vrm/dorv.h"
 
 #include "headless_vg.h"

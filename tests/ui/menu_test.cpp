@@ -1,5 +1,5 @@
 // Popup menu layout, hover and clicks, with a fixed-width text measure.
-#include "kit/ui/popup_menu.h"
+#include "kit/ui/toolkit/popup_menu.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 
 #include "test_plugin.h"
 
-#include "kit/ui/browser_state.h"
-#include "kit/ui/header.h"
-#include "kit/ui/preset_bar.h"
-#include "kit/ui/preset_browser.h"
-#include "kit/ui/view.h"
+#include "kit/ui/chrome/browser_state.h"
+#include "kit/ui/chrome/header.h"
+#include "kit/ui/chrome/preset_bar.h"
+#include "kit/ui/chrome/preset_browser.h"
+#include "kit/ui/toolkit/view.h"
 
 #include <cstdlib>
 #include <filesystem>

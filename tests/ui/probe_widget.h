@@ -1,7 +1,7 @@
 // A small widget for routing tests: it records every call it receives.
 #pragma once
 
-#include "kit/ui/widget.h"
+#include "kit/ui/toolkit/widget.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 // The spectrum trace on a ring the test writes: levels of known signals, the
 // first tick's history fill, and the bands' fall.
-#include "kit/ui/spectrum_trace.h"
+#include "kit/ui/stage/spectrum_trace.h"
 
 #include <gtest/gtest.h>
 

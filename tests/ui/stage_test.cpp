@@ -1,9 +1,9 @@
 // The stage and its controls through a View: the buttons step the stage
 // settings, and the stage keeps asking for frames for the trail hold time.
-#include "kit/ui/stage.h"
-#include "kit/stage_settings.h"
-#include "kit/ui/stage_controls.h"
-#include "kit/ui/view.h"
+#include "kit/ui/stage/stage.h"
+#include "kit/plugin/stage_settings.h"
+#include "kit/ui/stage/stage_controls.h"
+#include "kit/ui/toolkit/view.h"
 
 #include <gtest/gtest.h>
 

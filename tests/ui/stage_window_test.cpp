@@ -6,8 +6,8 @@
 #include "test_plugin.h"
 #include "x11_fixture.h"
 
-#include "kit/ui/stage.h"
-#include "kit/ui/window.h"
+#include "kit/ui/stage/stage.h"
+#include "kit/ui/window/window.h"
 
 #include <nanovg.h>
 

@@ -1,8 +1,8 @@
 // A small product for window tests: one parameter and a layout the test sets.
 #pragma once
 
-#include "kit/plugin.h"
-#include "kit/ui/view.h"
+#include "kit/plugin/plugin.h"
+#include "kit/ui/toolkit/view.h"
 
 #include <clap/plugin.h>
 

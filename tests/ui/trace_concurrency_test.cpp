@@ -2,9 +2,9 @@
 // thread (to tick, and to tell whether there is news) while the audio thread
 // writes them. Run under ThreadSanitizer, this
 // shows the two threads share the rings only through atomics.
-#include "kit/denormals.h"
-#include "kit/ui/dispersion_trace.h"
-#include "kit/ui/spectrum_trace.h"
+#include "kit/plugin/denormals.h"
+#include "kit/ui/stage/dispersion_trace.h"
+#include "kit/ui/stage/spectrum_trace.h"
 #include "vrm/dorv.h"
 #include "vrm/layout_stage.h"
 

@@ -1,7 +1,7 @@
 // Event routing through a View of small probe widgets: no window, no GL.
 #include "probe_widget.h"
 
-#include "kit/ui/view.h"
+#include "kit/ui/toolkit/view.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "preset_plugin.h"
 #include "probe_widget.h"
 
-#include "kit/ui/window.h"
+#include "kit/ui/window/window.h"
 
 namespace uitest {
 namespace {

@@ -9,10 +9,10 @@
 #include "test_plugin.h"
 #include "x11_fixture.h"
 
-#include "kit/ui/colours.h"
-#include "kit/ui/drawing.h"
-#include "kit/ui/nanovg_pen.h"
-#include "kit/ui/window.h"
+#include "kit/ui/toolkit/colours.h"
+#include "kit/ui/toolkit/drawing.h"
+#include "kit/ui/toolkit/nanovg_pen.h"
+#include "kit/ui/window/window.h"
 
 #include <X11/Xatom.h>
 #include <X11/keysym.h>

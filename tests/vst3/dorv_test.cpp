@@ -8,7 +8,7 @@
 #include "host/host.h"
 #include "host/instance.h"
 #include "host/library.h"
-#include "kit/text_limits.h"
+#include "kit/state/text_limits.h"
 #include "support/dorv.h"
 
 #include <gtest/gtest.h>

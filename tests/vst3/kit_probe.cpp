@@ -1,10 +1,10 @@
 // A small product on kit with a real editor, in a VST3 module of its own: one
 // parameter and one widget over the whole view that drags it, as a knob
 // does (gesture begin on press, a value per move, gesture end on release).
-#include "kit/plugin.h"
-#include "kit/ui/view.h"
-#include "kit/ui/widget.h"
-#include "kit/ui/window.h"
+#include "kit/plugin/plugin.h"
+#include "kit/ui/toolkit/view.h"
+#include "kit/ui/toolkit/widget.h"
+#include "kit/ui/window/window.h"
 
 #include <clap/entry.h>
 #include <clap/plugin-factory.h>

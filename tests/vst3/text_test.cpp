@@ -1,7 +1,7 @@
 // The adapter's pure helpers: the class id rule, sub-categories and text.
-#include "kit/vst3/class_id.h"
-#include "kit/vst3/sub_categories.h"
-#include "kit/vst3/utf16.h"
+#include "adapters/vst3/class_id.h"
+#include "adapters/vst3/sub_categories.h"
+#include "adapters/vst3/utf16.h"
 
 #include <clap/plugin-features.h>
 

@@ -3,7 +3,7 @@
 // DPI aware host as current hosts are: the sizes the gui extension reports
 // and asks the host for are physical pixels, the screen's scale times the
 // zoom, and the frames are drawn at that size.
-#include "kit/ui/display_scale.h"
+#include "kit/ui/toolkit/display_scale.h"
 #include "support/dorv.h"
 #include "support/scratch.h"
 #include "ui/png.h"

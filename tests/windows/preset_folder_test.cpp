@@ -1,6 +1,6 @@
 // The preset folder on Windows: "KIT_PRESETS", else "APPDATA", else the
 // temporary folder, each read as wide text.
-#include "kit/preset_library.h"
+#include "kit/presets/preset_library.h"
 #include "settings/test_product.h"
 #include "windows/wide_folders.h"
 

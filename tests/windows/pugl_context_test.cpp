@@ -1,6 +1,6 @@
 // Pugl's Windows back end as built here gives the OpenGL context it is asked
 // for: 3.3 core asked, a core context (at least 3.3) made.
-#include "kit/ui/pugl.h"
+#include "kit/ui/platform/pugl.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // Dorv: the clipboard's Unicode text pasted with Ctrl+V, the keyboard focus
 // taken for key-capturing widgets and handed back to the host, and files
 // dropped through OLE and through the shell's drop message.
-#include "kit/ui/window.h"
+#include "kit/ui/window/window.h"
 #include "ui/probe_widget.h"
 #include "ui/test_plugin.h"
 #include "windows/host_window.h"

@@ -1,8 +1,8 @@
 // The base of the test host's COM objects: a reference count and a
-// query_interface that hands out the object's faces (see kit/vst3/com.h).
+// query_interface that hands out the object's faces (see adapters/vst3/com.h).
 #pragma once
 
-#include "kit/vst3/com.h"
+#include "adapters/vst3/com.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "host/host_objects.h"
 
-#include "kit/vst3/utf16.h"
+#include "adapters/vst3/utf16.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "host/host_object.h"
-#include "kit/vst3/tables.h"
+#include "adapters/vst3/tables.h"
 
 #include <travesty/audio_processor.h>
 #include <travesty/host.h>

@@ -1,6 +1,6 @@
 #include "host/vst3_host.h"
 
-#include "kit/vst3/utf16.h"
+#include "adapters/vst3/utf16.h"
 
 #include <travesty/audio_processor.h>
 

@@ -1,0 +1,32 @@
+#include "kit/plugin/palette.h"
+
+namespace kit {
+namespace {
+
+constexpr Palette kPalettes[] = {
+    {"example", 0xA4A4A4, 0xB4B4B4, 0x242424, 0xA4A4A4, 0x121212},
+    {"tone", 0xEDB793, 0xFEC7A3, 0x2F2017, 0xEDB793, 0x131110},
+    {"ember", 0xE8764A, 0xF58E62, 0x34170D, 0xE8764A, 0x140C09},
+    {"moss", 0x9CC178, 0xAED48A, 0x1F2A16, 0x9CC178, 0x10130D},
+    {"tide", 0x6FB6D8, 0x86C8E8, 0x15262F, 0x6FB6D8, 0x0C1215},
+    {"violet", 0xB49AE8, 0xC6AEF6, 0x251D33, 0xB49AE8, 0x110F16},
+    {"rose", 0xE891AE, 0xF6A8C2, 0x331A23, 0xE891AE, 0x150D10},
+    {"citrine", 0xE3CC6A, 0xF2DC80, 0x2E2812, 0xE3CC6A, 0x13110A},
+    {"slate", 0x9AA8B8, 0xAEBBCA, 0x1E2329, 0x9AA8B8, 0x0F1113},
+    {"mint", 0x7ED8B4, 0x94E8C6, 0x172C24, 0x7ED8B4, 0x0C1410},
+    {"coral", 0xF08F7C, 0xFCA594, 0x331C17, 0xF08F7C, 0x150E0C},
+};
+
+}  // namespace
+
+std::span<const Palette> palettes() {
+    return kPalettes;
+}
+
+const Palette* findPalette(std::string_view name) {
+    for (const Palette& p : kPalettes)
+        if (p.name == name) return &p;
+    return &kPalettes[0];
+}
+
+}  // namespace kit
