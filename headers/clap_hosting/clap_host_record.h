@@ -243,7 +243,10 @@ inline const void* HostRecord::record(const char* id) {
         const char* id;
         const void* record;
     };
-    static const Known kKnown[] = {
+    // On the stack, not a static of this inline function: a static would
+    // point at the CLAP headers' file-local ids from a section that every
+    // includer shares, which the linker may discard under a sanitizer.
+    const Known kKnown[] = {
         {CLAP_EXT_PARAMS, &params},
         {CLAP_EXT_LATENCY, &latency},
         {CLAP_EXT_GUI, &gui},
