@@ -170,14 +170,16 @@ class Module {
 }  // namespace
 }  // namespace kit::lv2
 
+// Declared by the LV2 headers without noexcept; the guard keeps every
+// exception inside.
 extern "C" __attribute__((visibility("default"))) const LV2_Descriptor* lv2_descriptor(
-    uint32_t index) noexcept {
+    uint32_t index) {
     return kit::guardedCall<const LV2_Descriptor*>(
         nullptr, [index] { return kit::lv2::Module::get().plugin(index); });
 }
 
 extern "C" __attribute__((visibility("default"))) const LV2UI_Descriptor* lv2ui_descriptor(
-    uint32_t index) noexcept {
+    uint32_t index) {
     return kit::guardedCall<const LV2UI_Descriptor*>(
         nullptr, [index] { return kit::lv2::Module::get().editor(index); });
 }
