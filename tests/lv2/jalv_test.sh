@@ -24,11 +24,6 @@ work=$(mktemp -d)
 jalv_pid=""
 source "$(dirname "$0")/../support/jack_server.sh"
 source "$(dirname "$0")/../support/window_manager.sh"
-stop() {  # stop PID: ends one process we started, and waits for it
-    [ -n "$1" ] || return 0
-    kill "$1" 2>/dev/null || true
-    wait "$1" 2>/dev/null || true
-}
 trap 'stop "$jalv_pid"; stop "$jackd_pid"; rm -rf "$work"' EXIT
 mkdir "$work/lv2"
 ln -s "$(cd "$bundle" && pwd)" "$work/lv2/dorv.lv2"

@@ -25,11 +25,6 @@ source "$(dirname "$0")/../support/window_manager.sh"
 
 wm_pid="" program=""
 source "$(dirname "$0")/../support/jack_server.sh"
-stop() {  # stop PID: ends one process we started, and waits for it
-    [ -n "$1" ] || return 0
-    kill "$1" 2>/dev/null || true
-    wait "$1" 2>/dev/null || true
-}
 trap 'stop "$program"; stop "$jackd_pid"; stop "$wm_pid"; rm -rf "$work"' EXIT
 export HOME="$work" XDG_CONFIG_HOME="$work/.config" JACK_NO_AUDIO_RESERVATION=1
 export JACK_DEFAULT_SERVER="dorv-wm-test-$$"

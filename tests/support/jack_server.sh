@@ -6,7 +6,14 @@
 #   jack_start LOG   starts it, its output in LOG; leaves its PID in jackd_pid
 #                    (for the caller's EXIT trap to stop); returns non-zero
 #                    with the reason on stderr when it does not come up.
+#   stop PID         ends one process the test started (the server among them)
+#                    and waits for it; nothing for an empty PID.
 jackd_pid=""
+stop() {
+    [ -n "$1" ] || return 0
+    kill "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+}
 jack_start() {
     local log=$1 end=$((SECONDS + 60)) _
     while :; do
